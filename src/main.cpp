@@ -1,0 +1,3 @@
+#include "shell/app/run.h"
+
+int main() { veskor::shell::run(); }

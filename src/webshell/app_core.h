@@ -1,0 +1,68 @@
+// The application behind every AppHandle (internal to the window shell).
+#pragma once
+
+#include <atomic>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "webshell/app_handle.h"
+#include "webshell/async_runtime.h"
+#include "webshell/backend.h"
+#include "webshell/builder.h"
+#include "webshell/facility.h"
+
+namespace veskor::webshell {
+
+
+class AppCore : public BackendListener, public std::enable_shared_from_this<AppCore> {
+ public:
+  AppCore(AppConfig config, std::unique_ptr<Backend> backend, std::vector<std::string> args);
+  ~AppCore() override;
+
+  void on_window_event(const std::string& label, WindowEvent event) override;
+  void on_invoke(Invoke invoke) override;
+
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+
+  // Runs `operation` on the main thread and waits for its result.
+  template <class F>
+  auto on_main(F operation) -> std::invoke_result_t<F> {
+    if (on_main_thread()) return operation();
+    using R = std::invoke_result_t<F>;
+    auto job = std::make_shared<std::packaged_task<R()>>(std::move(operation));
+    auto result = job->get_future();
+    if (!backend_->post([job] { (*job)(); })) return R(std::unexpected(std::string("the event loop has ended")));
+    try {
+      return result.get();
+    } catch (const std::future_error&) {
+      return R(std::unexpected(std::string("the event loop has ended")));
+    }
+  }
+
+  AppHandle handle() { return AppHandle(shared_from_this()); }
+
+  AppConfig config_;
+  std::unique_ptr<Backend> backend_;
+  std::vector<std::string> args_;
+  std::thread::id main_thread_ = std::this_thread::get_id();
+  AsyncRuntime runtime_;
+
+  std::vector<std::unique_ptr<Facility>> facilities_;
+  std::map<StateKey, std::shared_ptr<void>> state_;
+  CommandHandler command_handler_;
+  WindowEventHandler window_event_handler_;
+
+  std::mutex listeners_mutex_;
+  std::uint64_t next_listener_ = 1;
+  std::vector<std::pair<std::uint64_t, std::pair<std::string, std::shared_ptr<EventListener>>>> listeners_;
+
+  std::once_flag cleanup_once_;
+  std::atomic<bool> loop_running_ = false;
+};
+
+}  // namespace veskor::webshell
