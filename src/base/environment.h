@@ -1,0 +1,15 @@
+// The process environment as the program reads it: named variables and the
+// temporary folder. Values that are not valid Unicode count as absent.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veskor {
+
+std::optional<std::string> env_var(std::string_view name);
+std::filesystem::path temp_folder();
+
+}  // namespace veskor

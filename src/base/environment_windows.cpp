@@ -1,0 +1,37 @@
+#include "base/environment.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace veskor {
+namespace {
+
+// Strict conversion: unpaired surrogates make the value invalid.
+std::optional<std::string> utf8_from(const wchar_t* text, int length) {
+  if (length == 0) return std::string();
+  int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> env_var(std::string_view name) {
+  std::wstring wide_name(name.begin(), name.end());  // variable names are ASCII
+  DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::vector<wchar_t> value(size);
+  DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+  if (length >= size) return std::nullopt;  // changed between the two calls
+  return utf8_from(value.data(), static_cast<int>(length));
+}
+
+std::filesystem::path temp_folder() {
+  std::error_code error;
+  return std::filesystem::temp_directory_path(error);
+}
+
+}  // namespace veskor
