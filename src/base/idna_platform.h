@@ -1,0 +1,17 @@
+// The operating system's IDNA library, one label at a time (idna_linux.cpp,
+// idna_windows.cpp). Only domain_to_ascii calls it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace veskor {
+
+// Maps, normalises, checks and encodes one label that holds non-ASCII text
+// (UTF-8, no label separator). Gives the ASCII label, or nothing when the
+// library refuses it.
+std::optional<std::string> platform_label_to_ascii(std::string_view label,
+                                                   bool use_std3_ascii_rules);
+
+}  // namespace veskor

@@ -1,0 +1,45 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <climits>
+
+#include "base/idna_platform.h"
+
+namespace veskor {
+
+std::optional<std::string> platform_label_to_ascii(std::string_view label,
+                                                   bool use_std3_ascii_rules) {
+  if (label.empty() || label.size() > INT_MAX) return std::nullopt;
+  const int utf8_length = static_cast<int>(label.size());
+  const int wide_length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, label.data(), utf8_length, nullptr, 0);
+  if (wide_length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, label.data(), utf8_length, wide.data(),
+                          wide_length) != wide_length) {
+    return std::nullopt;
+  }
+
+  const DWORD flags = use_std3_ascii_rules ? IDN_USE_STD3_ASCII_RULES : 0;
+  const int ascii_length = IdnToAscii(flags, wide.data(), wide_length, nullptr, 0);
+  if (ascii_length <= 0) return std::nullopt;
+  std::wstring ascii(static_cast<std::size_t>(ascii_length), L'\0');
+  if (IdnToAscii(flags, wide.data(), wide_length, ascii.data(), ascii_length) != ascii_length) {
+    return std::nullopt;
+  }
+
+  std::string out;
+  out.reserve(ascii.size());
+  for (wchar_t c : ascii) {
+    if (c == L'\0' || c >= 0x80) return std::nullopt;
+    out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+}  // namespace veskor
