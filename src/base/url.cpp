@@ -1,0 +1,601 @@
+#include "base/url.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+#include "base/percent_encoding.h"
+#include "base/url_host.h"
+#include "base/utf8.h"
+
+namespace veskor {
+namespace {
+
+struct SpecialScheme {
+  std::string_view name;
+  std::optional<std::uint16_t> default_port;
+};
+
+constexpr std::array<SpecialScheme, 6> special_schemes = {{
+    {"ftp", 21},
+    {"file", std::nullopt},
+    {"http", 80},
+    {"https", 443},
+    {"ws", 80},
+    {"wss", 443},
+}};
+
+const SpecialScheme* find_special(std::string_view scheme) {
+  for (const auto& special : special_schemes) {
+    if (special.name == scheme) return &special;
+  }
+  return nullptr;
+}
+
+bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return is_windows_drive_letter(s) && s[1] == ':';
+}
+
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  if (s.size() == 2) return true;
+  const char c = s[2];
+  return c == '/' || c == '\\' || c == '?' || c == '#';
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return to_lower(x) == to_lower(y);
+         });
+}
+
+bool is_single_dot_segment(std::string_view s) {
+  return s == "." || equals_ignoring_ascii_case(s, "%2e");
+}
+
+bool is_double_dot_segment(std::string_view s) {
+  return s == ".." || equals_ignoring_ascii_case(s, ".%2e") ||
+         equals_ignoring_ascii_case(s, "%2e.") || equals_ignoring_ascii_case(s, "%2e%2e");
+}
+
+// Well-formed UTF-8 without leading or trailing C0 controls and spaces and
+// without any tab or newline.
+std::string preprocess(std::string_view raw) {
+  const std::string text = utf8_sanitize(raw);
+  auto is_c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && is_c0_or_space(text[begin])) ++begin;
+  while (end > begin && is_c0_or_space(text[end - 1])) --end;
+  std::string out;
+  out.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = text[i];
+    if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The basic URL parser's state machine, without state override. The pointer
+// moves through the input once, stepping back only where the standard says
+// so, and every state does bounded work per step.
+struct Url::Parser {
+  enum class State {
+    SchemeStart,
+    Scheme,
+    NoScheme,
+    SpecialRelativeOrAuthority,
+    PathOrAuthority,
+    Relative,
+    RelativeSlash,
+    SpecialAuthoritySlashes,
+    SpecialAuthorityIgnoreSlashes,
+    Authority,
+    Host,
+    Port,
+    File,
+    FileSlash,
+    FileHost,
+    PathStart,
+    Path,
+    OpaquePath,
+    Query,
+    Fragment,
+  };
+
+  static constexpr int eof = -1;
+
+  Parser(std::string text, const Url* base_url) : input(std::move(text)), base(base_url) {}
+
+  std::string input;
+  const Url* base;
+  Url url;
+  State state = State::SchemeStart;
+  std::string buffer;
+  bool at_sign_seen = false;
+  bool inside_brackets = false;
+  bool password_token_seen = false;
+  std::ptrdiff_t pointer = 0;
+
+  int at(std::ptrdiff_t i) const {
+    if (i < 0 || i >= static_cast<std::ptrdiff_t>(input.size())) return eof;
+    return static_cast<unsigned char>(input[static_cast<std::size_t>(i)]);
+  }
+
+  std::string_view remaining_from(std::ptrdiff_t i) const {
+    return std::string_view(input).substr(std::min(static_cast<std::size_t>(i), input.size()));
+  }
+
+  bool special() const { return find_special(url.scheme_) != nullptr; }
+
+  void shorten_path() {
+    auto& path = url.path_;
+    if (url.scheme_ == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) {
+      return;
+    }
+    if (!path.empty()) path.pop_back();
+  }
+
+  void copy_authority_from_base() {
+    url.username_ = base->username_;
+    url.password_ = base->password_;
+    url.host_ = base->host_;
+    url.port_ = base->port_;
+  }
+
+  // The standard's "decrease pointer by 1": c is seen again, in the next state.
+  void reconsume_in(State next) {
+    state = next;
+    --pointer;
+  }
+
+  // The buffer becomes the URL's host; false when it is not a valid one.
+  bool take_host_from_buffer() {
+    auto host = parse_host(buffer, !special());
+    if (!host) return false;
+    if (url.scheme_ == "file" && *host == "localhost") host->clear();
+    url.host_ = std::move(host);
+    buffer.clear();
+    return true;
+  }
+
+  void start_query() {
+    url.query_ = "";
+    state = State::Query;
+  }
+
+  void start_fragment() {
+    url.fragment_ = "";
+    state = State::Fragment;
+  }
+
+  // "?" and "#" open the query or the fragment; gives whether c did.
+  bool opens_query_or_fragment(int c) {
+    if (c == '?') {
+      start_query();
+      return true;
+    }
+    if (c == '#') {
+      start_fragment();
+      return true;
+    }
+    return false;
+  }
+
+  bool ends_authority(int c) const {
+    return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\');
+  }
+
+  std::optional<Url> run() {
+    while (true) {
+      if (!step(at(pointer))) return std::nullopt;
+      if (pointer >= static_cast<std::ptrdiff_t>(input.size())) break;
+      ++pointer;
+    }
+    return std::move(url);
+  }
+
+  // One run of the state machine for code point (here: byte) c; false on
+  // failure.
+  bool step(int c) {
+    switch (state) {
+      case State::SchemeStart:
+        if (is_alpha(c)) {
+          buffer.push_back(to_lower(c));
+          state = State::Scheme;
+        } else {
+          reconsume_in(State::NoScheme);
+        }
+        return true;
+
+      case State::Scheme:
+        if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
+          buffer.push_back(to_lower(c));
+        } else if (c == ':') {
+          url.scheme_ = std::move(buffer);
+          buffer.clear();
+          if (url.scheme_ == "file") {
+            state = State::File;
+          } else if (special() && base != nullptr && base->scheme_ == url.scheme_) {
+            state = State::SpecialRelativeOrAuthority;
+          } else if (special()) {
+            state = State::SpecialAuthoritySlashes;
+          } else if (at(pointer + 1) == '/') {
+            state = State::PathOrAuthority;
+            ++pointer;
+          } else {
+            url.has_opaque_path_ = true;
+            state = State::OpaquePath;
+          }
+        } else {
+          buffer.clear();
+          state = State::NoScheme;
+          pointer = -1;
+        }
+        return true;
+
+      case State::NoScheme:
+        if (base == nullptr || (base->has_opaque_path_ && c != '#')) return false;
+        if (base->has_opaque_path_) {
+          url.scheme_ = base->scheme_;
+          url.has_opaque_path_ = true;
+          url.opaque_path_ = base->opaque_path_;
+          url.query_ = base->query_;
+          start_fragment();
+        } else {
+          reconsume_in(base->scheme_ == "file" ? State::File : State::Relative);
+        }
+        return true;
+
+      case State::SpecialRelativeOrAuthority:
+        if (c == '/' && at(pointer + 1) == '/') {
+          state = State::SpecialAuthorityIgnoreSlashes;
+          ++pointer;
+        } else {
+          reconsume_in(State::Relative);
+        }
+        return true;
+
+      case State::PathOrAuthority:
+        if (c == '/') {
+          state = State::Authority;
+        } else {
+          reconsume_in(State::Path);
+        }
+        return true;
+
+      case State::Relative:
+        url.scheme_ = base->scheme_;
+        if (c == '/' || (special() && c == '\\')) {
+          state = State::RelativeSlash;
+        } else {
+          copy_authority_from_base();
+          url.path_ = base->path_;
+          url.query_ = base->query_;
+          if (!opens_query_or_fragment(c) && c != eof) {
+            url.query_.reset();
+            shorten_path();
+            reconsume_in(State::Path);
+          }
+        }
+        return true;
+
+      case State::RelativeSlash:
+        if (special() && (c == '/' || c == '\\')) {
+          state = State::SpecialAuthorityIgnoreSlashes;
+        } else if (c == '/') {
+          state = State::Authority;
+        } else {
+          copy_authority_from_base();
+          reconsume_in(State::Path);
+        }
+        return true;
+
+      case State::SpecialAuthoritySlashes:
+        state = State::SpecialAuthorityIgnoreSlashes;
+        if (c == '/' && at(pointer + 1) == '/') {
+          ++pointer;
+        } else {
+          --pointer;
+        }
+        return true;
+
+      case State::SpecialAuthorityIgnoreSlashes:
+        if (c != '/' && c != '\\') {
+          reconsume_in(State::Authority);
+        }
+        return true;
+
+      case State::Authority:
+        if (c == '@') {
+          // An earlier "@" belongs to the credentials.
+          std::string* target = password_token_seen ? &url.password_ : &url.username_;
+          if (at_sign_seen) target->append("%40");
+          at_sign_seen = true;
+          for (char b : buffer) {
+            if (b == ':' && !password_token_seen) {
+              password_token_seen = true;
+              target = &url.password_;
+              continue;
+            }
+            percent_encode_append(*target, b, PercentEncodeSet::Userinfo);
+          }
+          buffer.clear();
+        } else if (ends_authority(c)) {
+          if (at_sign_seen && buffer.empty()) return false;
+          pointer -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
+          buffer.clear();
+          state = State::Host;
+        } else {
+          buffer.push_back(static_cast<char>(c));
+        }
+        return true;
+
+      case State::Host:
+        if (c == ':' && !inside_brackets) {
+          if (buffer.empty() || !take_host_from_buffer()) return false;
+          state = State::Port;
+        } else if (ends_authority(c)) {
+          --pointer;
+          if (special() && buffer.empty()) return false;
+          if (!take_host_from_buffer()) return false;
+          state = State::PathStart;
+        } else {
+          if (c == '[') inside_brackets = true;
+          if (c == ']') inside_brackets = false;
+          buffer.push_back(static_cast<char>(c));
+        }
+        return true;
+
+      case State::Port:
+        if (is_digit(c)) {
+          // Leading zeros are allowed; anything above 65535 fails below.
+          if (!(buffer == "0" && c == '0')) {
+            if (buffer == "0") buffer.clear();
+            buffer.push_back(static_cast<char>(c));
+          }
+          if (buffer.size() > 5) return false;
+        } else if (ends_authority(c)) {
+          if (!buffer.empty()) {
+            const unsigned long value = std::stoul(buffer);
+            if (value > 65535) return false;
+            const auto* scheme = find_special(url.scheme_);
+            if (scheme != nullptr && scheme->default_port == value) {
+              url.port_.reset();
+            } else {
+              url.port_ = static_cast<std::uint16_t>(value);
+            }
+            buffer.clear();
+          }
+          reconsume_in(State::PathStart);
+        } else {
+          return false;
+        }
+        return true;
+
+      case State::File:
+        url.scheme_ = "file";
+        url.host_ = "";
+        if (c == '/' || c == '\\') {
+          state = State::FileSlash;
+        } else if (base != nullptr && base->scheme_ == "file") {
+          url.host_ = base->host_;
+          url.path_ = base->path_;
+          url.query_ = base->query_;
+          if (!opens_query_or_fragment(c) && c != eof) {
+            url.query_.reset();
+            if (!starts_with_windows_drive_letter(remaining_from(pointer))) {
+              shorten_path();
+            } else {
+              url.path_.clear();
+            }
+            reconsume_in(State::Path);
+          }
+        } else {
+          reconsume_in(State::Path);
+        }
+        return true;
+
+      case State::FileSlash:
+        if (c == '/' || c == '\\') {
+          state = State::FileHost;
+        } else {
+          if (base != nullptr && base->scheme_ == "file") {
+            url.host_ = base->host_;
+            if (!starts_with_windows_drive_letter(remaining_from(pointer)) &&
+                !base->path_.empty() && is_normalized_windows_drive_letter(base->path_[0])) {
+              url.path_.push_back(base->path_[0]);
+            }
+          }
+          reconsume_in(State::Path);
+        }
+        return true;
+
+      case State::FileHost:
+        if (c == eof || c == '/' || c == '\\' || c == '?' || c == '#') {
+          --pointer;
+          if (is_windows_drive_letter(buffer)) {
+            // The buffer stays: the path state takes it as the drive letter.
+            state = State::Path;
+          } else if (buffer.empty()) {
+            url.host_ = "";
+            state = State::PathStart;
+          } else {
+            if (!take_host_from_buffer()) return false;
+            state = State::PathStart;
+          }
+        } else {
+          buffer.push_back(static_cast<char>(c));
+        }
+        return true;
+
+      case State::PathStart:
+        if (special()) {
+          state = State::Path;
+          if (c != '/' && c != '\\') --pointer;
+        } else if (!opens_query_or_fragment(c) && c != eof) {
+          state = State::Path;
+          if (c != '/') --pointer;
+        }
+        return true;
+
+      case State::Path: {
+        const bool slash = c == '/' || (special() && c == '\\');
+        if (c == eof || slash || c == '?' || c == '#') {
+          if (is_double_dot_segment(buffer)) {
+            shorten_path();
+            if (!slash) url.path_.emplace_back();
+          } else if (is_single_dot_segment(buffer)) {
+            if (!slash) url.path_.emplace_back();
+          } else {
+            if (url.scheme_ == "file" && url.path_.empty() && is_windows_drive_letter(buffer)) {
+              buffer[1] = ':';
+            }
+            url.path_.push_back(std::move(buffer));
+          }
+          buffer.clear();
+          opens_query_or_fragment(c);
+        } else {
+          percent_encode_append(buffer, static_cast<char>(c), PercentEncodeSet::Path);
+        }
+        return true;
+      }
+
+      case State::OpaquePath:
+        if (opens_query_or_fragment(c)) return true;
+        if (c == ' ') {
+          // A space before a query or fragment is kept encoded, so that
+          // dropping them later cannot leave a trailing space.
+          const int next = at(pointer + 1);
+          url.opaque_path_ += (next == '?' || next == '#') ? "%20" : " ";
+        } else if (c != eof) {
+          percent_encode_append(url.opaque_path_, static_cast<char>(c),
+                                PercentEncodeSet::C0Control);
+        }
+        return true;
+
+      case State::Query:
+        if (c == '#') {
+          start_fragment();
+        } else if (c != eof) {
+          percent_encode_append(*url.query_, static_cast<char>(c),
+                                special() ? PercentEncodeSet::SpecialQuery
+                                          : PercentEncodeSet::Query);
+        }
+        return true;
+
+      case State::Fragment:
+        if (c != eof) {
+          percent_encode_append(*url.fragment_, static_cast<char>(c), PercentEncodeSet::Fragment);
+        }
+        return true;
+    }
+    return false;
+  }
+};
+
+std::optional<Url> parse_url(std::string_view input, const Url* base) {
+  Url::Parser parser(preprocess(input), base);
+  return parser.run();
+}
+
+bool Url::is_special() const { return find_special(scheme_) != nullptr; }
+
+std::string Url::href() const {
+  std::string out = protocol();
+  if (host_) {
+    out += "//";
+    if (has_credentials()) {
+      out += username_;
+      if (!password_.empty()) out += ":" + password_;
+      out += "@";
+    }
+    out += host();
+  } else if (!has_opaque_path_ && path_.size() > 1 && path_[0].empty()) {
+    // Without it the path's empty first segment would read as a host.
+    out += "/.";
+  }
+  out += pathname();
+  if (query_) out += "?" + *query_;
+  if (fragment_) out += "#" + *fragment_;
+  return out;
+}
+
+std::string Url::origin() const {
+  if (scheme_ == "blob") {
+    // The origin of the URL the blob URL was made for, when it has a tuple
+    // origin of its own.
+    const auto inner = parse_url(pathname());
+    if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
+    return "null";
+  }
+  if (scheme_ == "ftp" || scheme_ == "http" || scheme_ == "https" || scheme_ == "ws" ||
+      scheme_ == "wss") {
+    return protocol() + "//" + host();
+  }
+  return "null";
+}
+
+std::string Url::protocol() const { return scheme_ + ":"; }
+
+std::string Url::host() const {
+  if (!host_) return "";
+  if (!port_) return *host_;
+  return *host_ + ":" + std::to_string(*port_);
+}
+
+std::string Url::port() const { return port_ ? std::to_string(*port_) : ""; }
+
+std::string Url::pathname() const {
+  if (has_opaque_path_) return opaque_path_;
+  std::string out;
+  for (const auto& segment : path_) {
+    out += "/";
+    out += segment;
+  }
+  return out;
+}
+
+std::string Url::search() const {
+  if (!query_ || query_->empty()) return "";
+  return "?" + *query_;
+}
+
+std::string Url::hash() const {
+  if (!fragment_ || fragment_->empty()) return "";
+  return "#" + *fragment_;
+}
+
+void Url::set_query(std::optional<std::string_view> query) {
+  if (!query) {
+    query_.reset();
+    return;
+  }
+  std::string encoded;
+  percent_encode_append(encoded, utf8_sanitize(*query),
+                        is_special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query);
+  query_ = std::move(encoded);
+}
+
+void Url::set_fragment(std::optional<std::string_view> fragment) {
+  if (!fragment) {
+    fragment_.reset();
+    return;
+  }
+  std::string encoded;
+  percent_encode_append(encoded, utf8_sanitize(*fragment), PercentEncodeSet::Fragment);
+  fragment_ = std::move(encoded);
+}
+
+}  // namespace veskor

@@ -1,0 +1,149 @@
+#include "base/idna.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "base/url.h"
+#include "wpt_data.h"
+
+namespace veskor {
+namespace {
+
+using test::SkippedCase;
+
+// Names that need an IDNA table entry the platform's library does not have.
+// Each list is this platform's; a listed case that starts to pass fails the
+// test, so the lists stay exact.
+#ifdef _WIN32
+constexpr SkippedCase toascii_skips[] = {
+    {"", ""},
+};
+#else
+constexpr std::string_view idna2008_disallowed =
+    "valid in UTS #46, DISALLOWED in the IDNA2008 tables libidn2 applies";
+constexpr std::string_view libidn2_refuses_mapped =
+    "UTS #46 maps it to a valid character; libidn2 refuses it (IDN2_DISALLOWED)";
+constexpr std::string_view libidn2_old_ignored =
+    "ignored by UTS #46 (Unicode 15.1); libidn2 2.3.3's older table disallows it";
+constexpr std::string_view libidn2_old_sharp_s =
+    "U+1E9E maps to U+00DF in UTS #46 (Unicode 15.1); libidn2 2.3.3's older table maps it to ss";
+constexpr SkippedCase toascii_skips[] = {
+    {"a\xE2\x80\xA0--", idna2008_disallowed},
+    {"-\xE2\x80\xA0", idna2008_disallowed},
+    {"x01234567890123456789012345678901234567890123456789012345678901\xE2\x80\xA0",
+     idna2008_disallowed},
+    {"www.lookout\xE2\x80\xA7net", idna2008_disallowed},
+    {"\xE2\x99\xA5.net", idna2008_disallowed},
+    {"look\xE1\xA0\x8Eout.net", libidn2_old_ignored},
+    {"look\xE2\x81\xABout.net", libidn2_old_ignored},
+    {"\xD3\x80.com", libidn2_refuses_mapped},
+    {"\xF0\xAF\xA1\xA8.com", libidn2_refuses_mapped},
+    {"\xE2\x86\x83.com", libidn2_refuses_mapped},
+    {"\xE1\xBA\x9E.com", libidn2_old_sharp_s},
+    {"\xE1\xBA\x9E.foo.com", libidn2_old_sharp_s},
+};
+#endif
+
+// As the web-platform-tests run the data: the name as the host of an https
+// URL; a null output means the URL does not parse.
+std::string check_toascii_case(const std::string& input, const Json& output) {
+  const auto url = parse_url("https://" + input + "/x");
+  if (output.is_null()) return url ? "parsed, host \"" + url->host() + "\"" : "";
+  if (!url) return "failed to parse";
+  const auto& want = output.get_ref<const std::string&>();
+  std::string mismatches;
+  if (url->host() != want) mismatches += "host \"" + url->host() + "\"; ";
+  if (url->hostname() != want) mismatches += "hostname \"" + url->hostname() + "\"; ";
+  if (url->pathname() != "/x") mismatches += "pathname \"" + url->pathname() + "\"; ";
+  if (url->href() != "https://" + want + "/x") mismatches += "href \"" + url->href() + "\"; ";
+  return mismatches;
+}
+
+TEST(IdnaConformance, WebPlatformTestsToAsciiThroughHostParser) {
+  test::run_corpus("toascii.json", toascii_skips, [](const Json& entry) {
+    return check_toascii_case(entry["input"].get<std::string>(), entry["output"]);
+  });
+}
+
+TEST(DomainToAscii, AsciiNamesAreOnlyLowerCased) {
+  struct Case {
+    std::string_view input, output;
+  };
+  const Case cases[] = {
+      {"ExAmPle.COM", "example.com"}, {"xn--a", "xn--a"},       {"XN--ZCA", "xn--zca"},
+      {"-x-.y", "-x-.y"},             {"a..b.", "a..b."},       {"ab--c", "ab--c"},
+      {"a_b=c", "a_b=c"},             {"123", "123"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(domain_to_ascii(c.input), std::string(c.output));
+  }
+  EXPECT_FALSE(domain_to_ascii(""));
+}
+
+TEST(DomainToAscii, NonAsciiNames) {
+  struct Case {
+    std::string_view input;
+    std::optional<std::string_view> output;
+  };
+  // Cases on which libidn2 and IdnToAscii agree; the hyphen cases go through
+  // the part-by-part path (Punycode from Python's codec).
+  const Case cases[] = {
+      {"B\u00FCcher.de", "xn--bcher-kva.de"},
+      {"\uFF21\uFF22\uFF23.com", "abc.com"},
+      {"a\u3002b\uFF0Ec\uFF61\u00FC", "a.b.c.xn--tda"},
+      {"-\u00FC", "xn----eha"},
+      {"a-\u00DC-", "xn--a---ioa"},
+      {"\u00FCb--c", "xn--b--c-zra"},
+      {"xn--tda.\u00FC", "xn--tda.xn--tda"},
+      {"XN--TDA.\u00FC", "xn--tda.xn--tda"},
+      {"\u00FC..x", "xn--tda..x"},
+      {"xn--a.\u00FC", std::nullopt},        // decodes to U+0080
+      {"xn--ab-.\u00FC", std::nullopt},      // decodes to ASCII only
+      {"xn--.\u00FC", std::nullopt},         // decodes to nothing
+      {"xn--te\u0161la", std::nullopt},      // A-label prefix on non-ASCII text
+      {"\xC3\xBC\xFF.com", std::nullopt},    // not UTF-8
+      {"\u00AD", std::nullopt},              // maps to nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::printable(c.input));
+    const auto result = domain_to_ascii(c.input);
+    if (c.output) {
+      EXPECT_EQ(result, std::string(*c.output));
+    } else {
+      EXPECT_FALSE(result) << *result;
+    }
+  }
+}
+
+TEST(DomainToAscii, StrictAddsStd3RulesAndDnsLengths) {
+  const std::string label63(63, 'a');
+  const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'a');
+  struct Case {
+    std::string input;
+    std::optional<std::string> output;
+  };
+  const Case cases[] = {
+      {"Example.COM", "example.com"},
+      {"example.com.", "example.com."},
+      {"b\u00FCcher.de", "xn--bcher-kva.de"},
+      {"a_b.com", std::nullopt},
+      {"a=b.com", std::nullopt},
+      {"a..b", std::nullopt},
+      {"xn--a", std::nullopt},
+      {label63 + ".com", label63 + ".com"},
+      {label63 + "a.com", std::nullopt},
+      {name253, name253},
+      {name253 + ".", name253 + "."},
+      {name253 + "a", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(test::printable(c.input));
+    EXPECT_EQ(domain_to_ascii(c.input, true), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace veskor
