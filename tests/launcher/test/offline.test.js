@@ -105,6 +105,28 @@ describe('offline state', () => {
     });
   });
 
+  it('stops the countdown while a probe runs', async () => {
+    env.service.reset();
+    await withPage(env.world, { clock: true }, async (page) => {
+      await page.goto(`${env.launcher.origin}/index.html`);
+      await waitForState(page, 'offline');
+      await page.clock.runFor(5000);
+
+      env.service.hold();
+      const probes = env.service.healthRequests();
+      await page.getByRole('button', { name: 'Retry' }).click();
+      await env.service.waitForRequests(PROBE, probes + 1);
+      await page.clock.runFor(7999);
+      assert.deepEqual(await visibleSections(page), ['connecting']);
+      assert.equal(await countdownText(page), 'Trying again in 10 s');
+
+      await page.clock.runFor(1);
+      await waitForState(page, 'offline');
+      assert.equal(await countdownText(page), 'Trying again in 15 s');
+      assert.equal(env.service.healthRequests(), probes + 1);
+    });
+  });
+
   it('probes at once when the engine reports the network back', async () => {
     env.service.reset();
     await withPage(env.world, { clock: true }, async (page) => {
