@@ -76,7 +76,7 @@ describe('launcher start', () => {
     });
   });
 
-  it('sends the probe to the health address with no credentials and no cache', async () => {
+  it('sends the probe as a no-cors GET of the health address past the cache', async () => {
     env.service.answer();
     await withPage(env.world, {}, async (page) => {
       const probe = page.waitForRequest((r) => r.url() === `${SITE}/api/health`);
