@@ -17,7 +17,7 @@ if(VESKOR_RELEASE)
   endif()
 else()
   # Development builds pair with the local demo service: its update-signing
-  # key and certificate authority are made once per machine, outside git.
+  # key and its certificate are made once per machine, outside git.
   if(VESKOR_UPDATER_PUBKEY STREQUAL "" OR VESKOR_DEV_TRUST_ANCHOR STREQUAL "")
     execute_process(COMMAND "${CMAKE_SOURCE_DIR}/tools/dev-secrets" "${VESKOR_DEV_DIR}"
                     RESULT_VARIABLE dev_secrets_result)
@@ -30,7 +30,7 @@ else()
                     OUTPUT_VARIABLE VESKOR_UPDATER_PUBKEY OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   if(VESKOR_DEV_TRUST_ANCHOR STREQUAL "")
-    set(VESKOR_DEV_TRUST_ANCHOR "${VESKOR_DEV_DIR}/ca.pem")
+    set(VESKOR_DEV_TRUST_ANCHOR "${VESKOR_DEV_DIR}/tls.pem")
   endif()
 endif()
 

@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veskor {
 
 std::optional<std::string> env_var(std::string_view name);
 std::filesystem::path temp_folder();
+// The program's own command line, its path first, as UTF-8.
+std::vector<std::string> program_args();
 
 }  // namespace veskor

@@ -1,6 +1,7 @@
 #include "base/environment.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "base/utf8.h"
 
@@ -16,6 +17,15 @@ std::filesystem::path temp_folder() {
   std::error_code error;
   auto folder = std::filesystem::temp_directory_path(error);
   return error ? std::filesystem::path("/tmp") : folder;
+}
+
+std::vector<std::string> program_args() {
+  // The kernel's copy of argv: NUL-separated, whatever main() was given.
+  std::vector<std::string> args;
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  while (std::getline(cmdline, arg, '\0')) args.push_back(utf8_sanitize(arg));
+  return args;
 }
 
 }  // namespace veskor

@@ -1,6 +1,8 @@
 #include "base/environment.h"
 
 #include <windows.h>
+#include <shellapi.h>
+#include <cwchar>
 
 #include <vector>
 
@@ -32,6 +34,23 @@ std::optional<std::string> env_var(std::string_view name) {
 std::filesystem::path temp_folder() {
   std::error_code error;
   return std::filesystem::temp_directory_path(error);
+}
+
+std::vector<std::string> program_args() {
+  std::vector<std::string> args;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return args;
+  for (int i = 0; i < count; ++i) {
+    // Unpaired surrogates are replaced rather than dropping the argument.
+    int length = static_cast<int>(wcslen(wide[i]));
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
+    std::string arg(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide[i], length, arg.data(), size, nullptr, nullptr);
+    args.push_back(std::move(arg));
+  }
+  LocalFree(wide);
+  return args;
 }
 
 }  // namespace veskor

@@ -5,26 +5,69 @@
 
 #include <thread>
 
+#include "build_config.h"
+
 namespace veskor::platform {
-
-struct GtkBackend::Window {
-  GtkBackend* backend = nullptr;
-  std::string label;
-  GtkWidget* window = nullptr;
-  WebKitWebView* view = nullptr;
-  webshell::WindowDescription description;
-};
-
 namespace {
 
 std::unexpected<std::string> no_window(std::string_view label) {
   return std::unexpected("no window labelled '" + std::string(label) + "'");
 }
 
+webshell::WindowGeometry read_geometry(GtkWidget* widget) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  int scale = gtk_widget_get_scale_factor(widget);
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &width, &height);
+  webshell::WindowGeometry geometry;
+  geometry.x = x * scale;
+  geometry.y = y * scale;
+  geometry.prev_x = geometry.x;
+  geometry.prev_y = geometry.y;
+  geometry.width = static_cast<std::uint32_t>(width * scale);
+  geometry.height = static_cast<std::uint32_t>(height * scale);
+  geometry.maximized = gtk_window_is_maximized(window);
+  geometry.visible = gtk_widget_get_visible(widget);
+  geometry.decorated = gtk_window_get_decorated(window);
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  geometry.fullscreen = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  return geometry;
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<GtkShellWindow*>(data);
+  window->backend->window_event(*window, webshell::WindowEvent::Moved);
+  return FALSE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<GtkShellWindow*>(data);
+  window->backend->window_event(*window, webshell::WindowEvent::CloseRequested);
+  return FALSE;  // close
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
-  auto* window = static_cast<GtkBackend::Window*>(data);
-  window->window = nullptr;
+  auto* window = static_cast<GtkShellWindow*>(data);
   window->backend->window_destroyed(window->label);
+}
+
+// Development builds trust the demo service's own certificate for the service
+// host, on top of the system's anchors.
+void trust_dev_certificate() {
+  if (config::dev_trust_anchor_pem.empty()) return;
+  std::string pem(config::dev_trust_anchor_pem);
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_pem(pem.c_str(), static_cast<gssize>(pem.size()), &error);
+  if (!certificate) {
+    g_clear_error(&error);
+    return;
+  }
+  WebKitWebContext* context = webkit_web_context_get_default();
+  std::string host(config::service_host);
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate, host.c_str());
+  webkit_web_context_allow_tls_certificate_for_host(context, certificate, ("www." + host).c_str());
+  g_object_unref(certificate);
 }
 
 }  // namespace
@@ -34,6 +77,12 @@ GtkBackend::GtkBackend() = default;
 GtkBackend::~GtkBackend() {
   std::lock_guard lock(posted_mutex_);
   closed_ = true;
+}
+
+void GtkBackend::set_app_config(const webshell::AppConfig* config) {
+  config_ = config;
+  register_packaged_scheme(*this);
+  trust_dev_certificate();
 }
 
 bool GtkBackend::post(std::function<void()> task) {
@@ -70,17 +119,20 @@ int GtkBackend::run(std::function<void()> on_started) {
   post(std::move(on_started));
   gtk_main();
   running_ = false;
-  {
-    std::lock_guard lock(posted_mutex_);
-    closed_ = true;
-    posted_.clear();
-  }
+  std::lock_guard lock(posted_mutex_);
+  closed_ = true;
+  posted_.clear();
   return exit_code_;
 }
 
 void GtkBackend::exit(int code) {
   exit_code_ = code;
   if (running_ && gtk_main_level() > 0) gtk_main_quit();
+}
+
+void GtkBackend::window_event(GtkShellWindow& window, webshell::WindowEvent event) {
+  if (window.window) window.last_geometry = read_geometry(window.window);
+  if (listener_) listener_->on_window_event(window.label, event);
 }
 
 void GtkBackend::window_destroyed(const std::string& label) {
@@ -91,33 +143,39 @@ void GtkBackend::window_destroyed(const std::string& label) {
   if (listener_) listener_->on_window_event(label, webshell::WindowEvent::Destroyed);
 }
 
+void GtkBackend::deliver_invoke(webshell::Invoke invoke) {
+  if (listener_) listener_->on_invoke(std::move(invoke));
+}
+
 webshell::Status GtkBackend::create_window(webshell::WindowDescription description) {
-  auto window = std::make_unique<Window>();
-  window->backend = this;
-  window->label = description.label;
-  window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window->window), description.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window->window), static_cast<int>(description.inner_size.width),
-                              static_cast<int>(description.inner_size.height));
-  if (description.centered) gtk_window_set_position(GTK_WINDOW(window->window), GTK_WIN_POS_CENTER);
-
-  window->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  WebKitSettings* settings = webkit_web_view_get_settings(window->view);
-  if (!description.user_agent.empty()) webkit_settings_set_user_agent(settings, description.user_agent.c_str());
-  gtk_container_add(GTK_CONTAINER(window->window), GTK_WIDGET(window->view));
-
-  window->description = std::move(description);
-  Window* raw = window.get();
+  auto window = std::make_unique<GtkShellWindow>();
+  GtkShellWindow* raw = window.get();
+  raw->backend = this;
+  raw->label = description.label;
+  raw->description = std::move(description);
+  raw->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* gtk_window = GTK_WINDOW(raw->window);
+  gtk_window_set_title(gtk_window, raw->description.title.c_str());
+  gtk_window_set_default_size(gtk_window, static_cast<int>(raw->description.inner_size.width),
+                              static_cast<int>(raw->description.inner_size.height));
+  if (raw->description.centered) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
+  // Content protection has no X11 counterpart: the setting stays in the
+  // description and the window is shown normally.
+  raw->view = make_webview(*raw);
+  gtk_container_add(GTK_CONTAINER(raw->window), GTK_WIDGET(raw->view));
+  g_signal_connect(raw->window, "configure-event", G_CALLBACK(on_configure), raw);
+  g_signal_connect(raw->window, "delete-event", G_CALLBACK(on_delete), raw);
   g_signal_connect(raw->window, "destroy", G_CALLBACK(on_destroy), raw);
   windows_.emplace(raw->label, std::move(window));
 
   set_min_inner_size(raw->label, raw->description.min_inner_size);
   webkit_web_view_load_uri(raw->view, raw->description.url.c_str());
   gtk_widget_show_all(raw->window);
+  raw->last_geometry = read_geometry(raw->window);
   return {};
 }
 
-GtkBackend::Window* GtkBackend::find(std::string_view label) {
+GtkShellWindow* GtkBackend::find(std::string_view label) {
   auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second.get();
 }
@@ -125,8 +183,9 @@ GtkBackend::Window* GtkBackend::find(std::string_view label) {
 bool GtkBackend::has_window(std::string_view label) { return find(label) != nullptr; }
 
 webshell::Status GtkBackend::set_min_inner_size(std::string_view label, webshell::LogicalSize size) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
+  window->description.min_inner_size = size;
   GdkGeometry hints{};
   hints.min_width = static_cast<int>(size.width);
   hints.min_height = static_cast<int>(size.height);
@@ -135,35 +194,35 @@ webshell::Status GtkBackend::set_min_inner_size(std::string_view label, webshell
 }
 
 webshell::Status GtkBackend::show(std::string_view label) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
   gtk_widget_show(window->window);
   return {};
 }
 
 webshell::Status GtkBackend::unminimize(std::string_view label) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
   gtk_window_deiconify(GTK_WINDOW(window->window));
   return {};
 }
 
 webshell::Status GtkBackend::set_focus(std::string_view label) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
   gtk_window_present(GTK_WINDOW(window->window));
   return {};
 }
 
 webshell::Status GtkBackend::navigate(std::string_view label, const std::string& url) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
   webkit_web_view_load_uri(window->view, url.c_str());
   return {};
 }
 
 std::expected<std::string, std::string> GtkBackend::current_url(std::string_view label) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
   const char* uri = webkit_web_view_get_uri(window->view);
   if (!uri) return std::unexpected(std::string("the webview shows no page"));
@@ -171,33 +230,23 @@ std::expected<std::string, std::string> GtkBackend::current_url(std::string_view
 }
 
 std::expected<webshell::WindowGeometry, std::string> GtkBackend::geometry(std::string_view label) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
-  webshell::WindowGeometry geometry;
-  int x = 0, y = 0, width = 0, height = 0;
-  gtk_window_get_position(GTK_WINDOW(window->window), &x, &y);
-  gtk_window_get_size(GTK_WINDOW(window->window), &width, &height);
-  int scale = gtk_widget_get_scale_factor(window->window);
-  geometry.x = x * scale;
-  geometry.y = y * scale;
-  geometry.width = static_cast<std::uint32_t>(width * scale);
-  geometry.height = static_cast<std::uint32_t>(height * scale);
-  geometry.prev_x = geometry.x;
-  geometry.prev_y = geometry.y;
-  geometry.maximized = gtk_window_is_maximized(GTK_WINDOW(window->window));
-  geometry.visible = gtk_widget_get_visible(window->window);
-  geometry.decorated = gtk_window_get_decorated(GTK_WINDOW(window->window));
-  return geometry;
+  return window->last_geometry;
 }
 
 webshell::Status GtkBackend::set_geometry(std::string_view label, const webshell::WindowGeometry& geometry) {
-  Window* window = find(label);
+  GtkShellWindow* window = find(label);
   if (!window) return no_window(label);
+  GtkWindow* gtk_window = GTK_WINDOW(window->window);
   int scale = gtk_widget_get_scale_factor(window->window);
-  gtk_window_move(GTK_WINDOW(window->window), geometry.x / scale, geometry.y / scale);
-  gtk_window_resize(GTK_WINDOW(window->window), static_cast<int>(geometry.width) / scale,
-                    static_cast<int>(geometry.height) / scale);
-  if (geometry.maximized) gtk_window_maximize(GTK_WINDOW(window->window));
+  gtk_window_move(gtk_window, geometry.x / scale, geometry.y / scale);
+  gtk_window_resize(gtk_window, static_cast<int>(geometry.width) / scale, static_cast<int>(geometry.height) / scale);
+  gtk_window_set_decorated(gtk_window, geometry.decorated);
+  if (geometry.maximized) gtk_window_maximize(gtk_window);
+  if (geometry.fullscreen) gtk_window_fullscreen(gtk_window);
+  if (!geometry.visible) gtk_widget_hide(window->window);
+  window->last_geometry = geometry;
   return {};
 }
 
@@ -228,15 +277,17 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
   gtk_dialog_add_button(GTK_DIALOG(widget), dialog.ok_label.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_dialog_add_button(GTK_DIALOG(widget), dialog.cancel_label.c_str(), GTK_RESPONSE_REJECT);
-  auto* callback = new std::function<void(bool)>(std::move(answered));
-  g_signal_connect(widget, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer data) {
-                     std::unique_ptr<std::function<void(bool)>> answer(static_cast<std::function<void(bool)>*>(data));
-                     gtk_widget_destroy(GTK_WIDGET(self));
+  using Answer = std::function<void(bool)>;
+  g_object_set_data_full(G_OBJECT(widget), "veskor-answer", std::make_unique<Answer>(std::move(answered)).release(),
+                         [](gpointer data) { std::unique_ptr<Answer>(static_cast<Answer*>(data)); });
+  g_signal_connect(widget, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer) {
+                     auto* answer = static_cast<Answer*>(g_object_get_data(G_OBJECT(self), "veskor-answer"));
                      // The answer may launch an installer and end the process: off the main thread.
-                     std::thread([answer = std::move(answer), ok = response == GTK_RESPONSE_ACCEPT] { (*answer)(ok); })
+                     std::thread([answer = std::move(*answer), ok = response == GTK_RESPONSE_ACCEPT] { answer(ok); })
                          .detach();
+                     gtk_widget_destroy(GTK_WIDGET(self));
                    }),
-                   callback);
+                   nullptr);
   gtk_widget_show_all(widget);
 }
 

@@ -1,16 +1,14 @@
 // The GTK 3 + WebKitGTK backend of the window shell.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <deque>
 #include <string>
 
+#include "platform/linux/gtk_window.h"
 #include "webshell/backend.h"
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
 
 namespace veskor::platform {
 
@@ -20,7 +18,8 @@ class GtkBackend final : public webshell::Backend {
   ~GtkBackend() override;
 
   void set_listener(webshell::BackendListener* listener) override { listener_ = listener; }
-  void set_app_config(const webshell::AppConfig* config) override { config_ = config; }
+  void set_app_config(const webshell::AppConfig* config) override;
+  const webshell::AppConfig* app_config() const { return config_; }
 
   bool post(std::function<void()> task) override;
   int run(std::function<void()> on_started) override;
@@ -41,16 +40,18 @@ class GtkBackend final : public webshell::Backend {
   webshell::Status open_with_system(const std::string& url) override;
   void show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) override;
 
-  struct Window;
+  // Called by the windows' signal handlers (main thread).
+  void window_event(GtkShellWindow& window, webshell::WindowEvent event);
   void window_destroyed(const std::string& label);
+  void deliver_invoke(webshell::Invoke invoke);
 
  private:
-  Window* find(std::string_view label);
+  GtkShellWindow* find(std::string_view label);
   static void drain(GtkBackend* self);
 
   webshell::BackendListener* listener_ = nullptr;
   const webshell::AppConfig* config_ = nullptr;
-  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+  std::map<std::string, std::unique_ptr<GtkShellWindow>, std::less<>> windows_;
   int exit_code_ = 0;
   bool running_ = false;
 

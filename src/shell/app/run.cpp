@@ -2,50 +2,46 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
-#include "build_config.h"
+#include "base/environment.h"
+#include "identity/commands.h"
+#include "identity/key_storage.h"
+#include "shell/app/setup.h"
+#include "shell/app/window_events.h"
+#include "shell/app_context.h"
+#include "updates/ready.h"
 #include "webshell/builder.h"
 
 namespace veskor::shell {
+namespace {
+
+[[noreturn]] void fail_start(const char* message, const std::string& detail) {
+  std::fprintf(stderr, "%s%s\n", message, detail.c_str());
+  std::exit(101);
+}
+
+}  // namespace
 
 void run() {
-  webshell::Builder builder;
-  builder.window_event_handler([](const webshell::AppHandle& app, const std::string& label, webshell::WindowEvent event) {
-    if (event == webshell::WindowEvent::Destroyed && label == "main" && !app.request_exit(0)) {
-      app.cleanup_before_exit();
-      std::exit(0);
-    }
-  });
-  builder.setup([](const webshell::AppHandle& app) -> webshell::Status {
-    webshell::WindowDescription main;
-    main.label = "main";
-    main.url = "about:blank";
-    main.title = std::string(config::product_name);
-    main.inner_size = {1280, 800};
-    main.min_inner_size = {600, 400};
-    main.centered = true;
-    main.content_protected = true;
-    return app.create_window(std::move(main));
-  });
+  // The context is a few strings and a small grant: assembling it needs no
+  // stack of its own.
+  const AppContext context = AppContext::from_build_config();
 
-  webshell::AppConfig config;
-  config.product_name = std::string(config::product_name);
-  config.version = std::string(config::app_version);
+  webshell::Builder builder;
+  builder.manage(std::make_shared<updates::Ready>());
+  builder.command_handler(identity::make_command_handler(identity::make_system_key_storage(context.identifier()),
+                                                         [](std::string_view name) { return env_var(name); }));
+  builder.window_event_handler(on_window_event);
+  builder.setup(setup);
+
   auto backend = webshell::make_platform_backend();
-  if (!backend) {
-    std::fprintf(stderr, "the VESKOR app could not start: %s\n", backend.error().c_str());
-    std::exit(101);
-  }
-  auto app = builder.build(std::move(config), std::move(*backend), {});
-  if (!app) {
-    std::fprintf(stderr, "the VESKOR app could not start: %s\n", app.error().c_str());
-    std::exit(101);
-  }
+  if (!backend) fail_start("the VESKOR app could not start: ", backend.error());
+  auto app = builder.build(context.app_config(), std::move(*backend), program_args());
+  if (!app) fail_start("the VESKOR app could not start: ", app.error());
+
   auto code = app->run();
-  if (!code) {
-    std::fprintf(stderr, "Failed to setup app: %s\n", code.error().c_str());
-    std::exit(101);
-  }
+  if (!code) fail_start("Failed to setup app: ", code.error());
   std::exit(*code);
 }
 

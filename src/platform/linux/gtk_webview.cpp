@@ -1,0 +1,180 @@
+// The webview of a window: user agent, page scripts, the script bridge and the
+// navigation and new-window decisions.
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "base/json.h"
+#include "base/url.h"
+#include "platform/linux/gtk_backend.h"
+#include "platform/linux/gtk_window.h"
+#include "webshell/bridge_script.h"
+#include "webshell/local_origin.h"
+
+namespace veskor::platform {
+namespace {
+
+// The bridge's transport lives in a script world of its own: page script can
+// neither see nor replace it, and it reports its own document's address.
+constexpr char bridge_world[] = "veskor-bridge";
+constexpr char bridge_handler[] = "veskor";
+constexpr char bridge_transport_script[] = R"js((function () {
+  var handler = window.webkit.messageHandlers.veskor;
+  function reply(id, body) {
+    body.id = id;
+    window.dispatchEvent(new CustomEvent("veskor-bridge-reply", { detail: JSON.stringify(body) }));
+  }
+  document.addEventListener("veskor-bridge-request", function (event) {
+    var request;
+    try { request = JSON.parse(event.detail); } catch (e) { return; }
+    if (typeof request !== "object" || request === null) return;
+    var id = request.id;
+    handler.postMessage(JSON.stringify({ command: String(request.command), args: request.args, url: location.href }))
+      .then(function (value) { reply(id, { ok: true, value: JSON.parse(value) }); },
+            function (error) { reply(id, { ok: false, error: String(error && error.message !== undefined ? error.message : error) }); });
+  });
+})();)js";
+
+void add_top_frame_script(WebKitUserContentManager* manager, const std::string& source, const char* world) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+bool is_local_origin(const Url& url) {
+  return url.scheme() == webshell::local_origin.scheme && url.hostname() == webshell::local_origin.host;
+}
+
+// Owns what a reply needs until it is sent, on the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+};
+
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
+  auto* window = static_cast<GtkShellWindow*>(data);
+  auto refuse = [reply](const char* text) {
+    webkit_script_message_reply_return_error_message(reply, text);
+    return TRUE;
+  };
+  if (!jsc_value_is_string(message)) return refuse("malformed bridge message");
+  char* text = jsc_value_to_string(message);
+  Json request = Json::parse(text, nullptr, false);
+  g_free(text);
+  if (!request.is_object() || !request["command"].is_string() || !request["url"].is_string()) {
+    return refuse("malformed bridge message");
+  }
+  // The sender's own address must be the page the webview shows.
+  std::string sender = request["url"].get<std::string>();
+  const char* shown = webkit_web_view_get_uri(window->view);
+  if (!shown || sender != shown) return refuse("the page that sent the call is no longer shown");
+  auto parsed = parse_url(sender);
+
+  webshell::Invoke invoke;
+  invoke.command = request["command"].get<std::string>();
+  invoke.args = request.contains("args") ? request["args"] : Json::object();
+  invoke.caller = {window->label, sender, parsed && is_local_origin(*parsed)};
+  auto pending = std::make_shared<PendingReply>(webkit_script_message_reply_ref(reply),
+                                                JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
+  GtkBackend* backend = window->backend;
+  invoke.respond = [backend, pending](webshell::InvokeResult result) {
+    backend->post([pending, result = std::move(result)] {
+      if (result) {
+        std::string json = result->dump();
+        JSCValue* value = jsc_value_new_string(pending->context, json.c_str());
+        webkit_script_message_reply_return_value(pending->reply, value);
+        g_object_unref(value);
+      } else {
+        webkit_script_message_reply_return_error_message(pending->reply, result.error().c_str());
+      }
+    });
+  };
+  backend->deliver_invoke(std::move(invoke));
+  return TRUE;
+}
+
+void open_new_window(GtkShellWindow& window, const char* uri) {
+  auto parsed = parse_url(uri && *uri ? uri : "about:blank");
+  if (parsed && window.description.on_new_window) window.description.on_new_window(*parsed);
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  auto* window = static_cast<GtkShellWindow*>(data);
+  switch (type) {
+    // WebKitGTK does not say which frame a navigation is for, so frames meet
+    // the top-level rule too: in this backend a frame loads only what the
+    // window itself may show.
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      auto parsed = parse_url(uri ? uri : "");
+      if (!parsed) {
+        webkit_policy_decision_ignore(decision);
+      } else if (!window->description.on_navigation) {
+        webkit_policy_decision_use(decision);
+      } else if (window->description.on_navigation(*parsed)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      webkit_policy_decision_ignore(decision);
+      open_new_window(*window, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  open_new_window(*static_cast<GtkShellWindow*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;  // the engine never opens a window of its own
+}
+
+}  // namespace
+
+WebKitWebView* make_webview(GtkShellWindow& window) {
+  WebKitUserContentManager* manager = webkit_user_content_manager_new();
+  if (!window.description.init_script.empty()) add_top_frame_script(manager, window.description.init_script, nullptr);
+  add_top_frame_script(manager, std::string(webshell::bridge_page_script), nullptr);
+  add_top_frame_script(manager, bridge_transport_script, bridge_world);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler, bridge_world);
+  std::string signal = std::string("script-message-with-reply-received::") + bridge_handler;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_bridge_message), &window);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", manager, "web-context",
+                                            webkit_web_context_get_default(), nullptr));
+  g_object_unref(manager);  // the view holds it
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  if (!window.description.user_agent.empty()) {
+    webkit_settings_set_user_agent(settings, window.description.user_agent.c_str());
+  }
+  // window.open reaches the new-window rule also without a user gesture.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &window);
+  return view;
+}
+
+}  // namespace veskor::platform

@@ -1,0 +1,87 @@
+/* Looks at and acts on the top-level windows of an X display, for the
+ * end-to-end tests (there is no window manager under Xvfb).
+ *   xwin list                     id<TAB>title<TAB>x<TAB>y<TAB>width<TAB>height<TAB>min_w<TAB>min_h, one per mapped window
+ *   xwin close <id>               asks the window to close (WM_DELETE_WINDOW)
+ *   xwin geometry <id> x y w h    moves and resizes the window
+ *   xwin screenshot <path.xwd>    is left to xwd; not here
+ */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void print_window(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return;
+  char* title = NULL;
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = NULL;
+  if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
+          Success && data) {
+    title = (char*)data;
+  } else if (!XFetchName(display, window, &title)) {
+    title = NULL;
+  }
+  if (!title) return;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  XSizeHints hints;
+  long supplied = 0;
+  int min_w = 0, min_h = 0;
+  if (XGetWMNormalHints(display, window, &hints, &supplied) && (hints.flags & PMinSize)) {
+    min_w = hints.min_width;
+    min_h = hints.min_height;
+  }
+  printf("0x%lx\t%s\t%d\t%d\t%d\t%d\t%d\t%d\n", (unsigned long)window, title, x, y, attributes.width,
+         attributes.height, min_w, min_h);
+  XFree(title);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: xwin list | close <id> | geometry <id> x y w h\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(NULL);
+  if (!display) {
+    fprintf(stderr, "xwin: cannot open display\n");
+    return 1;
+  }
+  Window root = DefaultRootWindow(display);
+  if (strcmp(argv[1], "list") == 0) {
+    Window parent, *children = NULL;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count; ++i) print_window(display, children[i]);
+      XFree(children);
+    }
+  } else if (strcmp(argv[1], "close") == 0 && argc == 3) {
+    Window window = (Window)strtoul(argv[2], NULL, 0);
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+  } else if (strcmp(argv[1], "geometry") == 0 && argc == 7) {
+    Window window = (Window)strtoul(argv[2], NULL, 0);
+    XMoveResizeWindow(display, window, atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]));
+  } else {
+    fprintf(stderr, "xwin: unknown command\n");
+    XCloseDisplay(display);
+    return 2;
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
