@@ -1,0 +1,48 @@
+#include "shell/deep_link.h"
+
+#include <algorithm>
+
+#include "build_config.h"
+#include "shell/navigation.h"
+
+namespace veskor::shell {
+namespace {
+
+// Tested on the text as the parser serialised it; percent-encoded forms are
+// not decoded first (they cannot leave the site origin, which is checked last).
+bool holds_refused_sequence(std::string_view path) {
+  return path.find('\\') != std::string_view::npos || path.find("//") != std::string_view::npos ||
+         path.find("..") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<Url> map_deep_link(const Url& link) {
+  if (link.scheme().empty() || link.scheme() != "veskor") return std::nullopt;
+  if (!link.username().empty() || !link.password().empty() || link.has_port()) return std::nullopt;
+
+  std::string text = link.hostname() + link.pathname();
+  std::string_view relative = text;
+  relative.remove_prefix(std::min(relative.find_first_not_of('/'), relative.size()));
+  if (holds_refused_sequence(relative)) return std::nullopt;
+
+  std::optional<Url> root = parse_url("https://" + std::string(config::service_host) + "/");
+  if (!root) return std::nullopt;
+  std::optional<Url> target = parse_url(relative, &*root);
+  if (!target) return std::nullopt;
+  target->set_query(link.query());
+  target->set_fragment(link.fragment());
+  if (!is_site_url(*target)) return std::nullopt;
+  return target;
+}
+
+std::optional<Url> link_from_args(std::span<const std::string> args, std::span<const std::string_view> schemes) {
+  if (args.size() != 2) return std::nullopt;
+  std::optional<Url> link = parse_url(args[1]);
+  if (!link) return std::nullopt;
+  bool listed = std::ranges::any_of(schemes, [&](std::string_view scheme) { return link->scheme() == scheme; });
+  if (!listed) return std::nullopt;
+  return link;
+}
+
+}  // namespace veskor::shell

@@ -1,0 +1,81 @@
+#include "shell/navigation.h"
+
+#include <optional>
+
+#include "base/url.h"
+#include "build_config.h"
+#include "webshell/local_origin.h"
+
+namespace veskor::shell {
+namespace {
+
+bool serves_local_origin(const Url& url) {
+  const std::string& scheme = url.scheme();
+  bool scheme_fits = scheme == "http" || scheme == "https" || scheme == webshell::local_origin.scheme;
+  return scheme_fits && url.has_host() && url.hostname() == webshell::local_origin.host;
+}
+
+Verdict classify_by_scheme(const Url& url) {
+  const std::string& scheme = url.scheme();
+  if (scheme == "about") return url.pathname() == "blank" ? Verdict::Allow : Verdict::Deny;
+  if (scheme == "blob") {
+    std::optional<Url> inner = parse_url(url.pathname());
+    return inner && is_site_url(*inner) ? Verdict::Allow : Verdict::Deny;
+  }
+  if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel") return Verdict::External;
+  return Verdict::Deny;
+}
+
+}  // namespace
+
+const std::array<std::string, 2>& site_hosts() {
+  static const std::array<std::string, 2> hosts{std::string(config::service_host),
+                                                "www." + std::string(config::service_host)};
+  return hosts;
+}
+
+bool is_site_url(const Url& url) {
+  if (url.scheme() != "https" || url.has_port() || !url.has_host()) return false;
+  std::string host = url.hostname();
+  for (const std::string& site_host : site_hosts()) {
+    if (host == site_host) return true;
+  }
+  return false;
+}
+
+Verdict classify_url(const Url& url) {
+  if (is_site_url(url)) return Verdict::Allow;
+  if (serves_local_origin(url)) return Verdict::Allow;
+  return classify_by_scheme(url);
+}
+
+void open_external(const SystemOpener& opener, const Url& url) {
+  // Nobody is told when the system has no handler: the window simply stays.
+  (void)opener(url.href());
+}
+
+bool navigation_rule(const Url& url, const SystemOpener& opener) {
+  switch (classify_url(url)) {
+    case Verdict::Allow:
+      return true;
+    case Verdict::External:
+      open_external(opener, url);
+      return false;
+    case Verdict::Deny:
+      return false;
+  }
+  return false;
+}
+
+void new_window_rule(const Url& url, const SystemOpener& opener, const ExtraWindowStarter& start_extra_window) {
+  Verdict verdict = classify_url(url);
+  // The launcher page, about:blank and blob addresses may load in a window
+  // but never get one of their own.
+  if (verdict == Verdict::Allow && is_site_url(url)) {
+    start_extra_window(url);
+  } else if (verdict == Verdict::External) {
+    open_external(opener, url);
+  }
+}
+
+}  // namespace veskor::shell

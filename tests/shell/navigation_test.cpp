@@ -1,0 +1,180 @@
+#include "shell/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addresses.h"
+#include "base/url.h"
+
+namespace veskor::shell {
+namespace {
+
+using testing::address;
+
+struct Case {
+  const char* url;
+  bool site;
+  Verdict verdict;
+};
+
+const Case cases[] = {
+    // The site origin.
+    {"https://{host}/x", true, Verdict::Allow},
+    {"https://{HOST}/x", true, Verdict::Allow},
+    {"https://www.{host}/x", true, Verdict::Allow},
+    {"https://WWW.{HOST}/account?tab=1#k", true, Verdict::Allow},
+    {"https://{host}:443/x", true, Verdict::Allow},
+    {"https://{host}", true, Verdict::Allow},
+    {"https://user:secret@{host}/x", true, Verdict::Allow},
+    {"https://{host}:8443/x", false, Verdict::External},
+    {"https://www.{host}:8443/", false, Verdict::External},
+    {"http://{host}/x", false, Verdict::External},
+    {"http://www.{host}/", false, Verdict::External},
+    {"https://app.{host}/", false, Verdict::External},
+    {"https://www.www.{host}/", false, Verdict::External},
+    {"https://{host}./x", false, Verdict::External},
+    {"https://{host}.example/", false, Verdict::External},
+    {"https://x{host}/", false, Verdict::External},
+    {"https://127.0.0.1/", false, Verdict::External},
+    {"https://[::1]/", false, Verdict::External},
+    {"https://other.example/", false, Verdict::External},
+    {"http://other.example/", false, Verdict::External},
+    {"wss://{host}/", false, Verdict::Deny},
+    // The local origin, by any of the three schemes and any port.
+    {"{scheme}://{local}/index.html", false, Verdict::Allow},
+    {"{scheme}://{local}/index.html?offline=1&return=https%3A%2F%2Fx", false, Verdict::Allow},
+    {"http://{local}/index.html", false, Verdict::Allow},
+    {"https://{local}/index.html", false, Verdict::Allow},
+    {"http://{local}:8080/", false, Verdict::Allow},
+    {"https://{local}:1/x", false, Verdict::Allow},
+    {"http://other.localhost/", false, Verdict::External},
+    {"ftp://{local}/", false, Verdict::Deny},
+    // about:
+    {"about:blank", false, Verdict::Allow},
+    {"about:blank?x=1", false, Verdict::Allow},
+    {"about:blank#top", false, Verdict::Allow},
+    {"about:srcdoc", false, Verdict::Deny},
+    {"about:blanks", false, Verdict::Deny},
+    {"about:BLANK", false, Verdict::Deny},
+    {"about:", false, Verdict::Deny},
+    // blob:
+    {"blob:https://{host}/4a1e7f", false, Verdict::Allow},
+    {"blob:https://www.{host}/4a1e7f", false, Verdict::Allow},
+    {"blob:https://{host}/4a1e7f#frag", false, Verdict::Allow},
+    {"blob:https://{host}:8443/4a1e7f", false, Verdict::Deny},
+    {"blob:http://{host}/4a1e7f", false, Verdict::Deny},
+    {"blob:https://other.example/4a1e7f", false, Verdict::Deny},
+    {"blob:{scheme}://{local}/4a1e7f", false, Verdict::Deny},
+    {"blob:not a url", false, Verdict::Deny},
+    {"blob:", false, Verdict::Deny},
+    // Mail and telephone go to the system.
+    {"mailto:someone@example.com", false, Verdict::External},
+    {"tel:+15551234567", false, Verdict::External},
+    // Everything else is dropped.
+    {"data:text/html,<p>hi</p>", false, Verdict::Deny},
+    {"file:///etc/passwd", false, Verdict::Deny},
+    {"file://{host}/x", false, Verdict::Deny},
+    {"veskor://account/settings", false, Verdict::Deny},
+    {"javascript:alert(1)", false, Verdict::Deny},
+    {"ftp://other.example/", false, Verdict::Deny},
+    {"ws://{host}/", false, Verdict::Deny},
+};
+
+Url parsed(const char* pattern) {
+  std::optional<Url> url = parse_url(address(pattern));
+  if (!url) ADD_FAILURE() << "test address does not parse: " << address(pattern);
+  return url.value_or(*parse_url("about:invalid"));
+}
+
+TEST(SiteOrigin, HostListIsTheServiceHostThenItsWwwForm) {
+  EXPECT_EQ(site_hosts()[0], address("{host}"));
+  EXPECT_EQ(site_hosts()[1], address("www.{host}"));
+}
+
+TEST(SiteOrigin, IsSiteUrl) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(address(c.url));
+    EXPECT_EQ(is_site_url(parsed(c.url)), c.site);
+  }
+}
+
+TEST(NavigationPolicy, ClassifyUrl) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(address(c.url));
+    EXPECT_EQ(classify_url(parsed(c.url)), c.verdict);
+  }
+}
+
+// Stands in for the system opener and extra-window creation.
+struct Recorder {
+  bool opener_fails = false;
+  std::vector<std::string> opened;
+  std::vector<std::string> started;
+
+  SystemOpener opener() {
+    return [this](const std::string& url) -> webshell::Status {
+      opened.push_back(url);
+      if (opener_fails) return std::unexpected(std::string("no handler for this scheme"));
+      return {};
+    };
+  }
+  ExtraWindowStarter starter() {
+    return [this](const Url& url) { started.push_back(url.href()); };
+  }
+};
+
+std::vector<std::string> only_if(bool condition, const Url& url) {
+  return condition ? std::vector<std::string>{url.href()} : std::vector<std::string>{};
+}
+
+TEST(NavigationPolicy, NavigationRuleProceedsOnAllowAndHandsExternalAddressesToTheSystem) {
+  for (bool opener_fails : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(address(c.url) + (opener_fails ? " (opener fails)" : ""));
+      Url url = parsed(c.url);
+      Recorder recorder;
+      recorder.opener_fails = opener_fails;
+      EXPECT_EQ(navigation_rule(url, recorder.opener()), c.verdict == Verdict::Allow);
+      EXPECT_EQ(recorder.opened, only_if(c.verdict == Verdict::External, url));
+      EXPECT_TRUE(recorder.started.empty());
+    }
+  }
+}
+
+TEST(NavigationPolicy, NewWindowRuleStartsExtraWindowsForSitePagesOnly) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(address(c.url));
+    Url url = parsed(c.url);
+    Recorder recorder;
+    new_window_rule(url, recorder.opener(), recorder.starter());
+    EXPECT_EQ(recorder.started, only_if(c.verdict == Verdict::Allow && c.site, url));
+    EXPECT_EQ(recorder.opened, only_if(c.verdict == Verdict::External, url));
+  }
+}
+
+TEST(NavigationPolicy, NewWindowRuleIgnoresAllowedAddressesThatAreNoSitePages) {
+  const char* allowed_but_not_site[] = {"about:blank", "blob:https://{host}/4a1e7f", "{scheme}://{local}/index.html",
+                                        "http://{local}/index.html"};
+  for (const char* pattern : allowed_but_not_site) {
+    SCOPED_TRACE(address(pattern));
+    Url url = parsed(pattern);
+    ASSERT_EQ(classify_url(url), Verdict::Allow);
+    Recorder recorder;
+    new_window_rule(url, recorder.opener(), recorder.starter());
+    EXPECT_TRUE(recorder.started.empty());
+    EXPECT_TRUE(recorder.opened.empty());
+  }
+}
+
+TEST(NavigationPolicy, OpenExternalPassesTheFullParsedTextAndDropsErrors) {
+  Recorder recorder;
+  recorder.opener_fails = true;
+  open_external(recorder.opener(), parsed("HTTPS://Other.Example:443/a b?q=ä#f"));
+  EXPECT_EQ(recorder.opened, std::vector<std::string>{"https://other.example/a%20b?q=%C3%A4#f"});
+}
+
+}  // namespace
+}  // namespace veskor::shell
