@@ -12,6 +12,9 @@ namespace veskor {
 
 std::optional<std::string> env_var(std::string_view name);
 std::filesystem::path temp_folder();
+// Where per-user application settings live: the roaming application-data
+// folder on Windows, the XDG configuration folder on Linux.
+std::optional<std::filesystem::path> user_config_folder();
 // The program's own command line, its path first, as UTF-8.
 std::vector<std::string> program_args();
 

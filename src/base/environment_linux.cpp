@@ -19,6 +19,12 @@ std::filesystem::path temp_folder() {
   return error ? std::filesystem::path("/tmp") : folder;
 }
 
+std::optional<std::filesystem::path> user_config_folder() {
+  if (auto config = env_var("XDG_CONFIG_HOME"); config && !config->empty() && config->front() == '/') return *config;
+  if (auto home = env_var("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".config";
+  return std::nullopt;
+}
+
 std::vector<std::string> program_args() {
   // The kernel's copy of argv: NUL-separated, whatever main() was given.
   std::vector<std::string> args;

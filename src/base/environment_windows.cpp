@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <cwchar>
 
 #include <vector>
@@ -34,6 +35,14 @@ std::optional<std::string> env_var(std::string_view name) {
 std::filesystem::path temp_folder() {
   std::error_code error;
   return std::filesystem::temp_directory_path(error);
+}
+
+std::optional<std::filesystem::path> user_config_folder() {
+  PWSTR path = nullptr;
+  std::optional<std::filesystem::path> folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path))) folder = std::filesystem::path(path);
+  CoTaskMemFree(path);
+  return folder;
 }
 
 std::vector<std::string> program_args() {
