@@ -1,6 +1,9 @@
 #include "shell/app/setup.h"
 
+#include "base/url.h"
 #include "shell/build_window.h"
+#include "shell/deep_link_facility.h"
+#include "shell/open_deep_link.h"
 #include "webshell/app_handle.h"
 
 namespace veskor::shell {
@@ -8,6 +11,21 @@ namespace veskor::shell {
 webshell::Status setup(const webshell::AppHandle& app) {
   // The main window first: without it the start fails.
   if (auto created = create_main_window(app); !created) return created;
+
+  app.listen(std::string(new_link_event), [app](const std::string& payload) {
+    if (auto links = links_from_event(payload)) {
+      for (const auto& link : *links) open_deep_link(app, link);
+    }
+  });
+  // A link on the command line opens its page now, without waiting for the
+  // launcher page's probe.
+  if (auto* deep_links = dynamic_cast<DeepLinkFacility*>(app.facility("deep-link"))) {
+    if (auto startup = deep_links->current()) {
+      for (const auto& text : *startup) {
+        if (auto link = parse_url(text)) open_deep_link(app, *link);
+      }
+    }
+  }
   return {};
 }
 

@@ -1,0 +1,183 @@
+// Single instance on Linux: the first copy holds an exclusive lock on a file
+// in the user's runtime folder (the kernel drops it when the copy dies) and
+// listens on a Unix-domain socket beside it. A message is the kind (8 bytes),
+// the payload length (4 bytes), both little-endian, then the payload; the
+// first copy answers one byte once it has taken the message.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "base/environment.h"
+#include "shell/single_instance_transport.h"
+
+namespace veskor::shell {
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~FileDescriptor() { reset(); }
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+constexpr std::size_t max_payload = 1 << 20;
+
+std::filesystem::path runtime_folder() {
+  if (auto runtime = env_var("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) return *runtime;
+  // Without a runtime folder: a private one under the temporary folder.
+  auto folder = temp_folder() / ("veskor-" + std::to_string(::getuid()));
+  ::mkdir(folder.c_str(), 0700);
+  return folder;
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+  auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t written = ::send(fd, bytes, size, MSG_NOSIGNAL);
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool read_all(int fd, void* data, std::size_t size) {
+  auto* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t got = ::recv(fd, bytes, size, 0);
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+sockaddr_un address_of(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  return address;
+}
+
+class UnixSocketTransport final : public SingleInstanceTransport {
+ public:
+  explicit UnixSocketTransport(const SingleInstanceNames& names)
+      : lock_path_(runtime_folder() / (names.mutex + ".lock")), socket_path_(runtime_folder() / (names.window_title + ".sock")) {}
+
+  std::expected<bool, std::string> claim() override {
+    lock_ = FileDescriptor(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + std::strerror(errno));
+    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    return std::unexpected("cannot lock " + lock_path_.string() + ": " + std::strerror(errno));
+  }
+
+  std::expected<void, std::string> listen(HandoffReceiver receive) override {
+    // A socket left by a crashed first copy is ours to replace: we hold the lock.
+    ::unlink(socket_path_.c_str());
+    FileDescriptor server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address = address_of(socket_path_);
+    if (!server || ::bind(server.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(socket_path_.c_str(), 0600) != 0 || ::listen(server.get(), 16) != 0) {
+      return std::unexpected("cannot listen on " + socket_path_.string() + ": " + std::strerror(errno));
+    }
+    // Detached: the listener lives as long as the process.
+    std::thread([server = std::move(server), receive = std::move(receive)] {
+      for (;;) {
+        FileDescriptor peer(::accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!peer) {
+          if (errno == EINTR || errno == ECONNABORTED) continue;
+          return;
+        }
+        take_one(peer.get(), receive);
+      }
+    }).detach();
+    return {};
+  }
+
+  bool find_first() override { return static_cast<bool>(connect_first()); }
+
+  void send(std::uint64_t kind, std::string_view payload, std::chrono::milliseconds limit) override {
+    FileDescriptor peer = connect_first();
+    if (!peer || payload.size() > max_payload) return;
+    timeval timeout{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
+    ::setsockopt(peer.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(peer.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::array<unsigned char, 12> header{};
+    for (int i = 0; i < 8; ++i) header[i] = static_cast<unsigned char>(kind >> (8 * i));
+    auto size = static_cast<std::uint32_t>(payload.size());
+    for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<unsigned char>(size >> (8 * i));
+    if (!write_all(peer.get(), header.data(), header.size()) || !write_all(peer.get(), payload.data(), payload.size())) {
+      return;
+    }
+    char taken = 0;
+    read_all(peer.get(), &taken, 1);
+  }
+
+ private:
+  FileDescriptor connect_first() {
+    FileDescriptor peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address = address_of(socket_path_);
+    if (!peer || ::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return FileDescriptor();
+    return peer;
+  }
+
+  static void take_one(int fd, const HandoffReceiver& receive) {
+    // Only the same user may hand over a command line.
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) return;
+    timeval timeout{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::array<unsigned char, 12> header{};
+    if (!read_all(fd, header.data(), header.size())) return;
+    std::uint64_t kind = 0;
+    for (int i = 7; i >= 0; --i) kind = kind << 8 | header[i];
+    std::uint32_t size = 0;
+    for (int i = 11; i >= 8; --i) size = size << 8 | header[i];
+    if (size > max_payload) return;
+    std::string payload(size, '\0');
+    if (!read_all(fd, payload.data(), payload.size())) return;
+    receive(kind, std::move(payload));
+    char taken = 1;
+    write_all(fd, &taken, 1);
+  }
+
+  std::filesystem::path lock_path_;
+  std::filesystem::path socket_path_;
+  FileDescriptor lock_;
+};
+
+}  // namespace
+
+std::unique_ptr<SingleInstanceTransport> make_system_single_instance_transport(const SingleInstanceNames& names) {
+  return std::make_unique<UnixSocketTransport>(names);
+}
+
+}  // namespace veskor::shell

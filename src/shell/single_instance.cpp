@@ -1,0 +1,56 @@
+#include "shell/single_instance.h"
+
+#include <thread>
+
+#include "shell/handoff_payload.h"
+#include "webshell/app_handle.h"
+
+namespace veskor::shell {
+namespace {
+
+// A directory that cannot be read is sent as an empty string.
+std::string current_directory() {
+  std::error_code error;
+  auto path = std::filesystem::current_path(error);
+  return error ? std::string() : path.string();
+}
+
+}  // namespace
+
+SingleInstanceFacility::SingleInstanceFacility(std::unique_ptr<SingleInstanceTransport> transport,
+                                               SecondLaunchCallback on_second_launch,
+                                               std::function<void(int)> end_process, SingleInstanceTiming timing)
+    : transport_(std::move(transport)),
+      on_second_launch_(std::move(on_second_launch)),
+      end_process_(std::move(end_process)),
+      timing_(timing) {}
+
+webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
+  auto first = transport_->claim();
+  if (!first) return std::unexpected(first.error());
+  if (!*first) {
+    hand_over(app);
+    return {};
+  }
+  return transport_->listen([app, callback = on_second_launch_](std::uint64_t kind, std::string payload) {
+    // Unknown kinds and undecodable messages are dropped without a word.
+    auto handoff = decode_handoff(kind, payload);
+    if (!handoff || !callback) return;
+    app.run_on_main_thread([app, callback, handoff = std::move(*handoff)] {
+      callback(app, handoff.args, handoff.directory);
+    });
+  });
+}
+
+void SingleInstanceFacility::hand_over(const webshell::AppHandle& app) {
+  bool found = false;
+  for (int attempt = 0; attempt < timing_.search_tries && !found; ++attempt) {
+    found = transport_->find_first();
+    if (!found && attempt + 1 < timing_.search_tries) std::this_thread::sleep_for(timing_.search_interval);
+  }
+  if (found) transport_->send(handoff_kind, encode_handoff(current_directory(), app.args()), timing_.handoff_limit);
+  app.cleanup_before_exit();
+  end_process_(0);
+}
+
+}  // namespace veskor::shell
