@@ -21,6 +21,13 @@ constexpr std::string_view ace_prefix = "xn--";
 constexpr std::string_view label_separators[] = {".", "\xE3\x80\x82", "\xEF\xBC\x8E",
                                                  "\xEF\xBD\xA1"};
 
+// The characters that transitional processing (IDNA2003) maps or drops and
+// nontransitional processing keeps.
+constexpr char32_t sharp_s = 0x00DF;
+constexpr char32_t final_sigma = 0x03C2;
+constexpr char32_t zero_width_non_joiner = 0x200C;
+constexpr char32_t zero_width_joiner = 0x200D;
+
 std::vector<std::string_view> split_labels(std::string_view domain) {
   std::vector<std::string_view> labels;
   std::size_t start = 0;
@@ -42,83 +49,117 @@ std::vector<std::string_view> split_labels(std::string_view domain) {
   return labels;
 }
 
+char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : out) c = static_cast<char>(ascii_lower(static_cast<char32_t>(c)));
   return out;
-}
-
-bool is_std3_label(std::string_view label) {
-  return std::all_of(label.begin(), label.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-  });
 }
 
 bool all_ascii(std::u32string_view text) {
   return std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; });
 }
 
-// The library's answer, held to what a label can be: ASCII, lower case, no
-// separator.
-std::optional<std::string> library_label(std::string_view label, bool be_strict) {
-  auto ascii = platform_label_to_ascii(label, be_strict);
-  if (!ascii || !is_ascii(*ascii) || ascii->find('.') != std::string::npos) return std::nullopt;
-  return ascii_lower(*ascii);
+bool contains(std::u32string_view text, char32_t c) {
+  return text.find(c) != std::u32string_view::npos;
 }
 
-bool is_valid_a_label(const std::string& label, bool be_strict);
+// UseSTD3ASCIIRules on a mapped label: ASCII only as letters, digits and
+// hyphens, and none of the three characters whose decomposition holds "=",
+// "<" or ">" (the only non-ASCII entries of the STD3 class in UTS #46).
+bool fits_std3_rules(std::u32string_view label) {
+  return std::all_of(label.begin(), label.end(), [](char32_t c) {
+    if (c >= 0x80) return c != 0x2260 && c != 0x226E && c != 0x226F;
+    return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-';
+  });
+}
+
+// The library's mapped and normalised form of non-ASCII text taken as one
+// label: its answer, decoded again when it is an A-label.
+std::optional<std::u32string> library_mapping(std::u32string_view text) {
+  const auto answer = platform_label_to_ascii(utf8_encode(text));
+  if (!answer || !is_ascii(*answer) || answer->find('.') != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string ascii = ascii_lower(*answer);
+  if (ascii.starts_with(ace_prefix)) {
+    return punycode_decode(std::string_view(ascii).substr(ace_prefix.size()));
+  }
+  return std::u32string(ascii.begin(), ascii.end());
+}
+
+// Whether the library kept the joiners of text; a library that processes
+// transitionally drops them.
+bool kept_joiners(std::u32string_view text, std::u32string_view mapped) {
+  for (char32_t joiner : {zero_width_non_joiner, zero_width_joiner}) {
+    if (contains(text, joiner) && !contains(mapped, joiner)) return false;
+  }
+  return true;
+}
+
+bool kept_deviations(std::u32string_view text, std::u32string_view mapped) {
+  for (char32_t c : {sharp_s, final_sigma}) {
+    if (contains(text, c) && !contains(mapped, c)) return false;
+  }
+  return kept_joiners(text, mapped);
+}
 
 bool trips_hyphen_rules(std::u32string_view label) {
   return label.front() == U'-' || label.back() == U'-' ||
          (label.size() >= 4 && label[2] == U'-' && label[3] == U'-');
 }
 
-// A label with non-ASCII text. Both libraries always apply CheckHyphens,
-// which this profile turns off: for a label that would trip it, the parts
-// between its hyphens go through the library one by one and the label is
-// encoded here (the bidi rule then sees each part on its own).
-std::optional<std::string> unicode_label_to_ascii(std::string_view label, bool be_strict) {
-  const auto code_points = utf8_decode(label);
-  if (!code_points) return std::nullopt;
-  if (!trips_hyphen_rules(*code_points)) return library_label(label, be_strict);
-
+// The label mapped part by part: the parts between hyphens, sharp s and
+// final sigma go through the library one by one and those characters stay
+// as they are. Used where a whole label would meet a library rule that this
+// profile turns off (CheckHyphens, transitional processing); the bidi rule
+// then sees each part on its own.
+std::optional<std::u32string> map_by_parts(std::u32string_view label) {
   std::u32string mapped;
   std::size_t start = 0;
-  while (start <= code_points->size()) {
-    auto end = code_points->find(U'-', start);
-    if (end == std::u32string::npos) end = code_points->size();
-    const std::u32string_view part(code_points->data() + start, end - start);
-    if (start != 0) mapped.push_back(U'-');
+  while (start <= label.size()) {
+    const auto end = std::min(label.find_first_of(U"-\u00DF\u03C2", start), label.size());
+    const std::u32string_view part = label.substr(start, end - start);
     if (all_ascii(part)) {
-      std::string lower = ascii_lower(std::string(part.begin(), part.end()));
-      if (be_strict && !is_std3_label(lower)) return std::nullopt;
-      mapped.append(lower.begin(), lower.end());
+      std::transform(part.begin(), part.end(), std::back_inserter(mapped),
+                     [](char32_t c) { return ascii_lower(c); });
     } else {
-      const auto ascii = library_label(utf8_encode(part), be_strict);
-      if (!ascii) return std::nullopt;
-      if (ascii->starts_with(ace_prefix)) {
-        const auto decoded = punycode_decode(std::string_view(*ascii).substr(ace_prefix.size()));
-        if (!decoded) return std::nullopt;
-        mapped += *decoded;
-      } else {
-        mapped.append(ascii->begin(), ascii->end());
-      }
+      const auto part_mapped = library_mapping(part);
+      if (!part_mapped || !kept_joiners(part, *part_mapped)) return std::nullopt;
+      mapped += *part_mapped;
     }
+    if (end < label.size()) mapped.push_back(label[end]);
     if (mapped.size() > max_label_length) return std::nullopt;
     start = end + 1;
   }
+  return mapped;
+}
 
-  if (mapped.starts_with(U"xn--")) {
-    // UTS #46 takes a mapped label with this prefix for an A-label.
-    if (!all_ascii(mapped)) return std::nullopt;
-    std::string a_label(mapped.begin(), mapped.end());
-    if (!is_valid_a_label(a_label, be_strict)) return std::nullopt;
-    return a_label;
+std::optional<std::u32string> map_label(std::u32string_view label) {
+  if (trips_hyphen_rules(label)) return map_by_parts(label);
+  auto mapped = library_mapping(label);
+  if (!mapped || kept_deviations(label, *mapped)) return mapped;
+  // The library processed transitionally. Joiners need the ContextJ tables,
+  // which only the library has: refuse rather than give another host name.
+  if (!kept_joiners(label, *mapped)) return std::nullopt;
+  return map_by_parts(label);
+}
+
+bool is_valid_a_label(const std::string& label, bool be_strict);
+
+// A label holding non-ASCII text, mapped and encoded.
+std::optional<std::string> unicode_label_to_ascii(std::u32string_view label, bool be_strict) {
+  const auto mapped = map_label(label);
+  if (!mapped || (be_strict && !fits_std3_rules(*mapped))) return std::nullopt;
+  if (all_ascii(*mapped)) {
+    std::string ascii(mapped->begin(), mapped->end());
+    // UTS #46 takes a mapped label with the prefix for an A-label.
+    if (ascii.starts_with(ace_prefix) && !is_valid_a_label(ascii, be_strict)) return std::nullopt;
+    return ascii;
   }
-  if (all_ascii(mapped)) return std::string(mapped.begin(), mapped.end());
-  const auto encoded = punycode_encode(mapped);
+  if (mapped->starts_with(U"xn--")) return std::nullopt;
+  const auto encoded = punycode_encode(*mapped);
   if (!encoded) return std::nullopt;
   std::string out = std::string(ace_prefix) + *encoded;
   if (out.size() > max_label_length) return std::nullopt;
@@ -132,7 +173,7 @@ bool is_valid_a_label(const std::string& label, bool be_strict) {
   if (label.size() > max_label_length) return false;
   const auto decoded = punycode_decode(std::string_view(label).substr(ace_prefix.size()));
   if (!decoded || all_ascii(*decoded)) return false;
-  const auto again = unicode_label_to_ascii(utf8_encode(*decoded), be_strict);
+  const auto again = unicode_label_to_ascii(*decoded, be_strict);
   return again && *again == label;
 }
 
@@ -158,27 +199,26 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
     if (domain.empty()) return std::nullopt;
     return ascii_lower(domain);
   }
-  if (!utf8_decode(domain)) return std::nullopt;
 
   std::string out;
   bool first = true;
   for (std::string_view label : split_labels(domain)) {
     if (!first) out.push_back('.');
     first = false;
-    if (label.empty()) continue;
-    if (!is_ascii(label)) {
-      const auto ascii = unicode_label_to_ascii(label, be_strict);
-      if (!ascii) return std::nullopt;
-      out += *ascii;
+    if (is_ascii(label)) {
+      const std::string lower = ascii_lower(label);
+      const bool valid = lower.starts_with(ace_prefix)
+                             ? is_valid_a_label(lower, be_strict)
+                             : !be_strict || fits_std3_rules(std::u32string(lower.begin(), lower.end()));
+      if (!valid) return std::nullopt;
+      out += lower;
       continue;
     }
-    const std::string lower = ascii_lower(label);
-    if (lower.starts_with(ace_prefix)) {
-      if (!is_valid_a_label(lower, be_strict)) return std::nullopt;
-    } else if (be_strict && !is_std3_label(lower)) {
-      return std::nullopt;
-    }
-    out += lower;
+    const auto code_points = utf8_decode(label);
+    if (!code_points) return std::nullopt;
+    const auto ascii = unicode_label_to_ascii(*code_points, be_strict);
+    if (!ascii) return std::nullopt;
+    out += *ascii;
   }
   if (be_strict && !fits_dns_lengths(out)) return std::nullopt;
   if (out.empty()) return std::nullopt;

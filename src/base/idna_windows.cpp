@@ -12,8 +12,7 @@
 
 namespace veskor {
 
-std::optional<std::string> platform_label_to_ascii(std::string_view label,
-                                                   bool use_std3_ascii_rules) {
+std::optional<std::string> platform_label_to_ascii(std::string_view label) {
   if (label.empty() || label.size() > INT_MAX) return std::nullopt;
   const int utf8_length = static_cast<int>(label.size());
   const int wide_length =
@@ -25,11 +24,10 @@ std::optional<std::string> platform_label_to_ascii(std::string_view label,
     return std::nullopt;
   }
 
-  const DWORD flags = use_std3_ascii_rules ? IDN_USE_STD3_ASCII_RULES : 0;
-  const int ascii_length = IdnToAscii(flags, wide.data(), wide_length, nullptr, 0);
+  const int ascii_length = IdnToAscii(0, wide.data(), wide_length, nullptr, 0);
   if (ascii_length <= 0) return std::nullopt;
   std::wstring ascii(static_cast<std::size_t>(ascii_length), L'\0');
-  if (IdnToAscii(flags, wide.data(), wide_length, ascii.data(), ascii_length) != ascii_length) {
+  if (IdnToAscii(0, wide.data(), wide_length, ascii.data(), ascii_length) != ascii_length) {
     return std::nullopt;
   }
 

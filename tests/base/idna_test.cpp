@@ -17,8 +17,33 @@ using test::SkippedCase;
 // Each list is this platform's; a listed case that starts to pass fails the
 // test, so the lists stay exact.
 #ifdef _WIN32
+// Wine 8's IdnToAscii works from IDNA2003 (Unicode 3.2) tables.
+constexpr std::string_view no_bidi_rule = "Wine's IdnToAscii does not apply the bidi rule";
+constexpr std::string_view joiner_dropped =
+    "Wine's IdnToAscii drops joiners (transitional processing); refused here, as ContextJ needs "
+    "tables only the library has";
+constexpr std::string_view wine_refuses_ignored =
+    "ignored by UTS #46 (Unicode 15.1); Wine's IdnToAscii refuses it";
+constexpr std::string_view wine_refuses_mapped =
+    "UTS #46 maps it to a valid character; Wine's IdnToAscii refuses it (not in Unicode 3.2)";
+constexpr std::string_view wine_sharp_s =
+    "U+1E9E maps to U+00DF in UTS #46 (Unicode 15.1); Wine's IdnToAscii maps it to ss";
 constexpr SkippedCase toascii_skips[] = {
-    {"", ""},
+    {"\xD9\x8A" "a", no_bidi_rule},
+    {"look\xD6\xBEout.net", no_bidi_rule},
+    {"\xE0\xB7\x81\xE0\xB7\x8A\xE2\x80\x8D\xE0\xB6\xBB\xE0\xB7\x93", joiner_dropped},
+    {"\xD9\x86\xD8\xA7\xD9\x85\xD9\x87\xE2\x80\x8C\xD8\xA7\xDB\x8C", joiner_dropped},
+    {"\xE0\xB7\x81\xE0\xB7\x8A\xE2\x80\x8D\xE0\xB6\xBB\xE0\xB7\x93.com", joiner_dropped},
+    {"\xD9\x86\xD8\xA7\xD9\x85\xD9\x87\xE2\x80\x8C\xD8\xA7\xDB\x8C.com", joiner_dropped},
+    {"x01234567890123456789012345678901234567890123456789012345678901\xE2\x80\xA0",
+     "Wine's IdnToAscii refuses labels over 63 octets, which VerifyDnsLength=false allows"},
+    {"look\xE1\xA0\x8Eout.net", wine_refuses_ignored},
+    {"look\xE2\x81\xABout.net", wine_refuses_ignored},
+    {"\xD3\x80.com", wine_refuses_mapped},
+    {"\xF0\xAF\xA1\xA8.com", wine_refuses_mapped},
+    {"\xE2\x86\x83.com", wine_refuses_mapped},
+    {"\xE1\xBA\x9E.com", wine_sharp_s},
+    {"\xE1\xBA\x9E.foo.com", wine_sharp_s},
 };
 #else
 constexpr std::string_view idna2008_disallowed =
@@ -100,6 +125,12 @@ TEST(DomainToAscii, NonAsciiNames) {
       {"xn--tda.\u00FC", "xn--tda.xn--tda"},
       {"XN--TDA.\u00FC", "xn--tda.xn--tda"},
       {"\u00FC..x", "xn--tda..x"},
+      {"fa\u00DF.de", "xn--fa-hia.de"},                          // kept, not "ss"
+      {"\u03B2\u03CC\u03BB\u03BF\u03C2.com", "xn--nxasmm1c.com"},  // final sigma kept
+      {"-\u00DF-", "xn-----gia"},
+      {"\u2260.com", "xn--1ch.com"},
+      {"a\u200Db", std::nullopt},           // a joiner out of context
+      {"a\u200Cb", std::nullopt},
       {"xn--a.\u00FC", std::nullopt},        // decodes to U+0080
       {"xn--ab-.\u00FC", std::nullopt},      // decodes to ASCII only
       {"xn--.\u00FC", std::nullopt},         // decodes to nothing
@@ -131,6 +162,8 @@ TEST(DomainToAscii, StrictAddsStd3RulesAndDnsLengths) {
       {"b\u00FCcher.de", "xn--bcher-kva.de"},
       {"a_b.com", std::nullopt},
       {"a=b.com", std::nullopt},
+      {"a\uFF1Db.com", std::nullopt},  // full-width "=" maps to "="
+      {"\u2260.com", std::nullopt},     // "=" with a combining stroke
       {"a..b", std::nullopt},
       {"xn--a", std::nullopt},
       {label63 + ".com", label63 + ".com"},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "wpt_data.h"
@@ -14,17 +15,17 @@ namespace {
 
 using test::SkippedCase;
 
-// Cases whose host goes through the platform's IDNA library and need a
-// table entry that library does not have (idna_test.cpp lists the rest).
+// Cases whose host needs an IDNA table entry that the platform's library
+// does not have (idna_test.cpp has the rest).
 #ifdef _WIN32
-constexpr SkippedCase url_skips[] = {
-    {"", ""},
-};
+// IdnToAscii (Wine 8) passes every host of this corpus.
+constexpr std::span<const SkippedCase> url_skips;
 #else
-constexpr SkippedCase url_skips[] = {
+constexpr SkippedCase libidn2_url_skips[] = {
     {"ftp://%e2%98%83", "U+2603: valid in UTS #46, DISALLOWED in the IDNA2008 tables libidn2 applies"},
     {"https://%e2%98%83", "U+2603: valid in UTS #46, DISALLOWED in the IDNA2008 tables libidn2 applies"},
 };
+constexpr std::span<const SkippedCase> url_skips = libidn2_url_skips;
 #endif
 
 // Every mismatch between a parse result and the expected values, or "".
