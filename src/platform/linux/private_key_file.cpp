@@ -1,0 +1,146 @@
+#include "platform/linux/private_key_file.h"
+
+#include <fcntl.h>
+#include <openssl/core_names.h>
+#include <openssl/err.h>
+#include <openssl/obj_mac.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+namespace veskor::platform {
+namespace {
+
+constexpr std::size_t max_key_name_bytes = 128;
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now, reporting what close says (a late write error shows here).
+  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+ private:
+  int fd_;
+};
+
+// Removes the temporary file on every path; after a successful link the
+// final name holds the key and the temporary name is only clutter.
+class TemporaryName {
+ public:
+  explicit TemporaryName(std::string path) : path_(std::move(path)) {}
+  TemporaryName(const TemporaryName&) = delete;
+  TemporaryName& operator=(const TemporaryName&) = delete;
+  ~TemporaryName() { ::unlink(path_.c_str()); }
+  const char* c_str() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+// A key file is never encrypted: refuse any passphrase prompt.
+int no_passphrase(char*, int, int, void*) { return 0; }
+
+bool is_p256(EVP_PKEY* key) {
+  if (EVP_PKEY_is_a(key, "EC") != 1) return false;
+  char group[80] = {};
+  std::size_t length = 0;
+  if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof group, &length) != 1) {
+    return false;
+  }
+  return std::string_view(group, length) == SN_X9_62_prime256v1;
+}
+
+// Makes each missing folder on the way with mode 0700; the last one, the
+// key folder, gets exactly 0700 whatever the umask.
+bool make_private_folders(const std::filesystem::path& folder) {
+  std::filesystem::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) == 0) {
+      if (partial == folder && ::chmod(partial.c_str(), 0700) != 0) return false;
+    } else if (errno != EEXIST) {
+      return false;
+    }
+  }
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool sync_folder(const std::filesystem::path& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.valid() && ::fsync(fd.get()) == 0;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> key_file_path(const std::filesystem::path& folder, std::string_view key_name) {
+  if (key_name.empty() || key_name.size() > max_key_name_bytes) return std::nullopt;
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string file_name;
+  for (unsigned char c : key_name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (plain) {
+      file_name += static_cast<char>(c);
+    } else {
+      file_name += '%';
+      file_name += digits[c >> 4];
+      file_name += digits[c & 0xF];
+    }
+  }
+  return folder / (file_name + ".pem");
+}
+
+std::expected<EvpPkeyPtr, KeyFileError> read_key_file(const std::filesystem::path& file) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    return std::unexpected(errno == ENOENT || errno == ENOTDIR ? KeyFileError::Missing : KeyFileError::Failed);
+  }
+  BioPtr bio(BIO_new_fd(fd.get(), BIO_NOCLOSE));
+  if (!bio) return std::unexpected(KeyFileError::Failed);
+  EvpPkeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, no_passphrase, nullptr));
+  ERR_clear_error();
+  if (!key || !is_p256(key.get())) return std::unexpected(KeyFileError::Malformed);
+  return key;
+}
+
+std::expected<void, KeyFileError> write_key_file(const std::filesystem::path& file, EVP_PKEY* key) {
+  const std::filesystem::path folder = file.parent_path();
+  if (!make_private_folders(folder)) return std::unexpected(KeyFileError::Failed);
+
+  std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  // mkostemp opens with O_EXCL and mode 0600.
+  UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd.valid()) return std::unexpected(KeyFileError::Failed);
+  TemporaryName temporary(pattern);
+
+  bool written = ::fchmod(fd.get(), 0600) == 0;
+  if (written) {
+    BioPtr bio(BIO_new_fd(fd.get(), BIO_NOCLOSE));
+    written = bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
+              BIO_flush(bio.get()) == 1;
+    ERR_clear_error();
+  }
+  written = written && ::fsync(fd.get()) == 0;
+  written = fd.close() && written;
+  if (!written) return std::unexpected(KeyFileError::Failed);
+
+  // link, unlike rename, never replaces a key another maker put there first.
+  if (::link(temporary.c_str(), file.c_str()) != 0) {
+    return std::unexpected(errno == EEXIST ? KeyFileError::Taken : KeyFileError::Failed);
+  }
+  if (!sync_folder(folder)) return std::unexpected(KeyFileError::Failed);
+  return {};
+}
+
+}  // namespace veskor::platform
