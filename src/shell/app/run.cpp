@@ -11,6 +11,7 @@
 #include "shell/app/window_events.h"
 #include "shell/app_context.h"
 #include "shell/deep_link_facility.h"
+#include "shell/extra_window_counter.h"
 #include "shell/open_deep_link.h"
 #include "shell/single_instance.h"
 #include "updates/ready.h"
@@ -48,6 +49,8 @@ void run() {
   builder.facility(std::make_unique<webshell::OpenerFacility>());
   builder.facility(std::make_unique<webshell::DialogFacility>());
   builder.manage(std::make_shared<updates::Ready>());
+  // The process-wide label counter of extra windows: view-1, view-2, ...
+  builder.manage(std::make_shared<ExtraWindowCounter>());
   builder.command_handler(identity::make_command_handler(identity::make_system_key_storage(context.identifier()),
                                                          [](std::string_view name) { return env_var(name); }));
   builder.window_event_handler(on_window_event);

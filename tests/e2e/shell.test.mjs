@@ -1,0 +1,130 @@
+// The program on the demo service: start, the page commands, who may call
+// them, navigation and new windows, the end of the program.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { startSession, verifyWithOpenssl, waitFor } from "./session.mjs";
+import { screenshot, closeWindow } from "./harness.mjs";
+
+const refused = "Command shell_info not allowed by the application's permissions";
+let session;
+
+before(async () => {
+  session = await startSession();
+});
+after(async () => {
+  await session?.stop();
+});
+
+test("starts on the launcher page, which hands over to the site's start page", async () => {
+  await session.event((e) => e.kind === "request" && e.path === "/api/health", "the launcher's probe");
+  const loaded = await session.loaded("main", "the site's start page in the main window");
+  assert.equal(loaded.url, "https://localhost/");
+  assert.equal(loaded.top, true);
+  assert.equal(loaded.hasBridge, true);
+  const location = await session.act("main", { kind: "location" });
+  // The launcher replaced itself: it is not in the history.
+  assert.equal(location.value.historyLength, 1);
+  const [main] = session.windows();
+  assert.equal(main.title, "VESKOR");
+  assert.deepEqual([main.width, main.height, main.minWidth, main.minHeight], [1280, 800, 900, 600]);
+  screenshot(session.display, "e2e-site.png");
+});
+
+test("a site page reads shell information with its keys in order", async () => {
+  const result = await session.act("main", { kind: "invoke", command: "shell_info", args: {} });
+  assert.equal(result.ok, true, result.error);
+  assert.deepEqual(Object.keys(result.value), ["bridge", "appVersion", "platform", "computerName", "deviceId"]);
+  assert.equal(result.value.bridge, 1);
+  assert.equal(result.value.appVersion, "0.3.0");
+  assert.equal(result.value.platform, "windows");
+  assert.equal(result.value.computerName, "E2E-HOST");
+  assert.match(result.value.deviceId, /^[0-9a-f]{16}$/);
+});
+
+test("a site page has a challenge signed, and OpenSSL verifies the signature", async () => {
+  const challenge = "e2e challenge \u00e9\u4e2d";
+  const result = await session.act("main", { kind: "invoke", command: "device_sign", args: { challenge } });
+  assert.equal(result.ok, true, result.error);
+  assert.deepEqual(Object.keys(result.value), ["publicKey", "signature", "deviceId", "computerName", "appVersion"]);
+  const info = await session.act("main", { kind: "invoke", command: "shell_info", args: {} });
+  assert.equal(result.value.deviceId, info.value.deviceId);
+  assert.ok(verifyWithOpenssl(result.value.publicKey, result.value.signature, Buffer.from(challenge, "utf8"), session.profile.home));
+  assert.ok(!verifyWithOpenssl(result.value.publicKey, result.value.signature, Buffer.from(challenge + " ", "utf8"), session.profile.home));
+});
+
+test("commands of any other name are refused by the shell", async () => {
+  for (const command of ["Shell_Info", "plugin:event|emit", "open_url", "device_sign "]) {
+    const result = await session.act("main", { kind: "invoke", command, args: {} });
+    assert.equal(result.ok, false, command);
+    assert.equal(result.error, `Command ${command} not allowed by the application's permissions`);
+  }
+});
+
+test("frames of a site page have no bridge of their own", async () => {
+  const other = await session.act("frame-other", { kind: "frame-invoke", command: "device_sign", args: { challenge: "x" } });
+  assert.equal(other.ok, false, JSON.stringify(other));
+  assert.deepEqual(other.routes.map((r) => [r.route, r.ok]),
+    [["window.veskor", false], ["parent.veskor.invoke", false], ["top.postMessage", false]]);
+  const same = await session.act("frame-same", { kind: "frame-invoke", command: "device_sign", args: { challenge: "x" } });
+  // A same-origin frame is the site's own document: it has no bridge, and
+  // reaching into its parent is the parent calling.
+  assert.equal(same.routes[0].route, "window.veskor");
+  assert.equal(same.routes[0].ok, false);
+});
+
+test("site links load in the window; other web, mail and telephone links go to the system", async () => {
+  const mark = session.mark();
+  await session.act("main", { kind: "navigate", to: "https://www.localhost/second.html?x=1#part" });
+  const second = await session.loaded("main", "the www. form of the site", mark);
+  assert.equal(second.url, "https://www.localhost/second.html?x=1#part");
+
+  const external = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100"];
+  const dropped = ["data:text/html,<p>hi</p>", "file:///etc/hostname", "veskor://account/settings", "ftp://example.org/"];
+  for (const to of [...external, ...dropped]) {
+    await session.act("main", { kind: "navigate", to });
+  }
+  const expected = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100"];
+  await waitFor(() => session.profile.opened().length >= expected.length, "the opener to record four links");
+  const here = await session.act("main", { kind: "location" });
+  assert.equal(here.value.href, "https://www.localhost/second.html?x=1#part");
+  // Each link starts its own handler process: they may finish in any order.
+  assert.deepEqual(session.profile.opened().sort(), [...expected].sort());
+});
+
+test("window.open of a site page opens extra windows view-1, view-2 at 1100 x 800; other addresses do not", async () => {
+  const before = session.windows().length;
+  const opened = session.profile.opened().length;
+  await session.act("main", { kind: "open", to: "https://localhost/second.html?target=view1" });
+  const first = await session.loaded("view1", "the first extra window's page");
+  assert.equal(first.url, "https://localhost/second.html?target=view1");
+  await session.act("main", { kind: "open", to: "https://example.org/opened" });
+  await session.act("main", { kind: "open", to: null });
+  await session.act("main", { kind: "open", to: "https://www.localhost/second.html?target=view2" });
+  await session.loaded("view2", "the second extra window's page");
+  const all = await waitFor(() => { const list = session.windows(); return list.length === before + 2 && list; }, "two extra windows");
+  const extra = all.filter((w) => w.width === 1100);
+  assert.equal(extra.length, 2);
+  assert.ok(extra.every((w) => w.height === 800 && w.minWidth === 600 && w.minHeight === 400 && w.title === "VESKOR"));
+  await waitFor(() => session.profile.opened().length === opened + 1, "the other site to reach the opener");
+  assert.equal(session.profile.opened().at(-1), "https://example.org/opened");
+
+  // The grant names the main window only.
+  const denied = await session.act("view1", { kind: "invoke", command: "shell_info", args: {} });
+  assert.equal(denied.ok, false);
+  assert.equal(denied.error, refused);
+  const sign = await session.act("view1", { kind: "invoke", command: "device_sign", args: { challenge: "x" } });
+  assert.equal(sign.error, "Command device_sign not allowed by the application's permissions");
+});
+
+test("closing an extra window leaves the program running; closing the main window ends it with 0", async () => {
+  const list = session.windows();
+  const extra = list.filter((w) => w.width === 1100);
+  const main = list.find((w) => w.width !== 1100);
+  closeWindow(session.display, extra[0].id);
+  await waitFor(() => session.windows().length === list.length - 1, "the extra window to close");
+  assert.equal(session.program.child.exitCode, null);
+  closeWindow(session.display, main.id);
+  const end = await Promise.race([session.program.exited,
+    new Promise((_, fail) => setTimeout(() => fail(new Error("the program did not end")), 10000))]);
+  assert.equal(end.code, 0, end.stderr);
+});
