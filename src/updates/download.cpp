@@ -1,0 +1,46 @@
+#include "updates/download.h"
+
+#include <algorithm>
+
+#include "updates/signature.h"
+
+namespace veskor::updates {
+namespace {
+
+bool is_success(int status) { return status >= 200 && status <= 299; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+HttpRequest download_request(const AvailableUpdate& update) {
+  HttpRequest request{update.download_url.href(), update.request.headers};
+  bool has_accept = std::ranges::any_of(request.headers, [](const HttpHeader& h) { return same_name(h.name, "Accept"); });
+  if (!has_accept) request.headers.push_back({"Accept", "application/octet-stream"});
+  request.headers.push_back({"User-Agent", updater_user_agent()});
+  return request;
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> download_update(const Updater& updater, const AvailableUpdate& update,
+                                                  HttpClient& http) {
+  Bytes body;
+  HttpResponseHandler handler{
+      [](int status) { return is_success(status) ? BodyChoice::Read : BodyChoice::Skip; },
+      [&body](std::span<const std::uint8_t> chunk) { body.insert(body.end(), chunk.begin(), chunk.end()); },
+  };
+  auto status = http.get(download_request(update), handler);
+  if (!status) return std::unexpected("the download failed: " + status.error());
+  if (!is_success(*status)) {
+    return std::unexpected("the download answered with status " + std::to_string(*status));
+  }
+  auto verified = verify_update_signature(body, update.signature, update.version, updater.settings.pubkey);
+  if (!verified) return std::unexpected("the download is not trusted: " + verified.error());
+  return body;
+}
+
+}  // namespace veskor::updates

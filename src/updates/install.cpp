@@ -1,0 +1,106 @@
+#include "updates/install.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "base/environment.h"
+#include "base/utf8_path.h"
+#include "build_config.h"
+#include "updates/file_kind.h"
+#include "updates/installer_command.h"
+#include "updates/signature.h"
+#include "updates/zip_extract.h"
+
+namespace veskor::updates {
+namespace {
+
+using Error = std::unexpected<std::string>;
+
+struct PlacedInstaller {
+  std::filesystem::path path;
+  FileKind kind;  // Nsis or Msi
+};
+
+std::expected<void, std::string> write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) return Error("the installer cannot be written: " + path_utf8(path));
+  return {};
+}
+
+// The first entry, in listing order, whose extension is exe or msi.
+std::expected<PlacedInstaller, std::string> find_installer(const std::filesystem::path& directory) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    auto extension = it->path().extension();
+    if (extension == ".exe") return PlacedInstaller{it->path(), FileKind::Nsis};
+    if (extension == ".msi") return PlacedInstaller{it->path(), FileKind::Msi};
+  }
+  if (error) return Error("the extracted archive cannot be listed: " + error.message());
+  return Error("the archive holds no installer");
+}
+
+std::expected<PlacedInstaller, std::string> place_installer(const std::filesystem::path& directory, FileKind kind,
+                                                            const PendingUpdate& pending) {
+  if (kind == FileKind::Zip) {
+    auto extracted = extract_zip(pending.installer, directory);
+    if (!extracted) return Error(extracted.error());
+    return find_installer(directory);
+  }
+  std::string name = std::string(config::product_name) + "-" + pending.update.version + "-installer" +
+                     (kind == FileKind::Nsis ? ".exe" : ".msi");
+  auto path = directory / utf8_path(name);
+  auto written = write_bytes(path, pending.installer);
+  if (!written) return Error(written.error());
+  return PlacedInstaller{path, kind};
+}
+
+}  // namespace
+
+HandOffPorts system_hand_off_ports(InstallerLauncher& launcher, std::function<void()> before_exit) {
+  HandOffPorts ports;
+  ports.launcher = &launcher;
+  ports.before_exit = std::move(before_exit);
+  ports.exit_process = [](int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  };
+  ports.temp_folder = temp_folder();
+  ports.system_root = env_var("SYSTEMROOT");
+  ports.random = system_random();
+  return ports;
+}
+
+std::expected<void, std::string> install_update(const Updater& updater, const PendingUpdate& pending,
+                                                const HandOffPorts& ports) {
+  // The bytes have sat in memory since the download; check them again.
+  auto verified = verify_update_signature(pending.installer, pending.update.signature, pending.update.version,
+                                          updater.settings.pubkey);
+  if (!verified) return Error("the pending update is not trusted: " + verified.error());
+
+  auto kind = detect_file_kind(pending.installer);
+  if (!kind) return Error(kind.error());
+
+  auto directory = create_staging_directory(
+      ports.temp_folder, staging_prefix(config::product_name, pending.update.version), ports.random);
+  if (!directory) return Error(directory.error());
+
+  auto installer = place_installer(*directory, *kind, pending);
+  if (!installer) return Error(installer.error());
+
+  ports.before_exit();
+
+  auto command = installer->kind == FileKind::Msi
+                     ? msi_command(path_utf8(installer->path), ports.system_root, pending.update.install)
+                     : nsis_command(path_utf8(installer->path), pending.update.install);
+  auto code = ports.launcher->launch(command.program, command.parameter_text());
+  if (code <= launch_succeeded_above) {
+    return Error("the installer could not be started (code " + std::to_string(code) + ")");
+  }
+  ports.exit_process(0);
+  return {};
+}
+
+}  // namespace veskor::updates

@@ -1,0 +1,225 @@
+#include "updates/zip_extract.h"
+
+#include <zip.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/utf8_path.h"
+
+namespace veskor::updates {
+namespace {
+
+using Error = std::unexpected<std::string>;
+
+struct ArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+using EntryFile = std::unique_ptr<zip_file_t, EntryCloser>;
+
+// Unix mode bits as ZIP keeps them in the upper half of the external
+// attributes.
+constexpr std::uint32_t unix_type_mask = 0170000;
+constexpr std::uint32_t unix_symlink = 0120000;
+
+enum class EntryType { Directory, File, Link };
+
+struct Entry {
+  zip_uint64_t index;
+  EntryType type;
+  std::vector<std::string> segments;  // below the destination
+};
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The segments of a relative path; nothing when it is absolute, names a
+// drive or stream, or climbs with "..". "." and empty segments drop out.
+std::optional<std::vector<std::string>> relative_segments(std::string_view name) {
+  if (name.empty() || is_separator(name.front())) return std::nullopt;
+  std::vector<std::string> segments;
+  std::string segment;
+  auto finish = [&]() -> bool {
+    if (segment == "..") return false;
+    if (segment.find(':') != std::string::npos) return false;
+    if (!segment.empty() && segment != ".") segments.push_back(segment);
+    segment.clear();
+    return true;
+  };
+  for (char c : name) {
+    if (is_separator(c)) {
+      if (!finish()) return std::nullopt;
+    } else {
+      segment += c;
+    }
+  }
+  if (!finish()) return std::nullopt;
+  return segments;
+}
+
+// A link target taken relative to the link's folder must stay below the
+// destination.
+bool link_stays_inside(const std::vector<std::string>& link, std::string_view target) {
+  if (target.empty() || is_separator(target.front())) return false;
+  std::vector<std::string> at(link.begin(), link.end() - 1);
+  std::string segment;
+  auto step = [&]() -> bool {
+    if (segment.find(':') != std::string::npos) return false;
+    if (segment == "..") {
+      if (at.empty()) return false;
+      at.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      at.push_back(segment);
+    }
+    segment.clear();
+    return true;
+  };
+  for (char c : target) {
+    if (is_separator(c)) {
+      if (!step()) return false;
+    } else {
+      segment += c;
+    }
+  }
+  return step();
+}
+
+std::filesystem::path join(const std::filesystem::path& root, const std::vector<std::string>& segments) {
+  auto path = root;
+  for (const auto& segment : segments) path /= utf8_path(segment);
+  return path;
+}
+
+// Hands the entry's data to `sink` chunk by chunk; libzip checks the CRC
+// at the end.
+template <typename Sink>
+std::expected<void, std::string> read_entry(zip_t* archive, zip_uint64_t index, Sink sink) {
+  EntryFile file(zip_fopen_index(archive, index, 0));
+  if (!file) return Error(std::string("a ZIP entry cannot be read: ") + zip_strerror(archive));
+  std::array<char, 65536> buffer;
+  while (true) {
+    zip_int64_t read = zip_fread(file.get(), buffer.data(), buffer.size());
+    if (read < 0) return Error(std::string("a ZIP entry is damaged: ") + zip_file_strerror(file.get()));
+    if (read == 0) return {};
+    if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(read)))) return Error("");
+  }
+}
+
+std::expected<std::string, std::string> read_link_target(zip_t* archive, zip_uint64_t index) {
+  std::string target;
+  auto read = read_entry(archive, index, [&target](std::string_view chunk) {
+    target += chunk;
+    return true;
+  });
+  if (!read) return Error(read.error());
+  return target;
+}
+
+std::expected<void, std::string> write_file(zip_t* archive, zip_uint64_t index, const std::filesystem::path& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  auto read = read_entry(archive, index, [&out](std::string_view chunk) {
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    return static_cast<bool>(out);
+  });
+  out.close();
+  if (!out) return Error("a file cannot be written: " + path_utf8(path));
+  return read;
+}
+
+std::expected<Archive, std::string> open_archive(std::span<const std::uint8_t> bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (!source) {
+    zip_error_fini(&error);
+    return Error("the ZIP archive cannot be opened");
+  }
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+  if (!archive) {
+    zip_source_free(source);
+    std::string message = std::string("the ZIP archive cannot be read: ") + zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return Error(message);
+  }
+  zip_error_fini(&error);
+  return Archive(archive);
+}
+
+std::expected<std::vector<Entry>, std::string> list_entries(zip_t* archive) {
+  zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count < 0) return Error("the ZIP archive cannot be read");
+  std::vector<Entry> entries;
+  for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
+    const char* raw_name = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+    if (!raw_name) return Error("a ZIP entry has no name");
+    std::string_view name = raw_name;
+    auto segments = relative_segments(name);
+    if (!segments) return Error("a ZIP entry would be written outside the staging directory: " + std::string(name));
+
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+      return Error("a ZIP entry cannot be read: " + std::string(name));
+    }
+    EntryType type = is_separator(name.back()) ? EntryType::Directory : EntryType::File;
+    if (system == ZIP_OPSYS_UNIX && ((attributes >> 16) & unix_type_mask) == unix_symlink) type = EntryType::Link;
+
+    if (segments->empty()) {
+      if (type == EntryType::Directory) continue;  // the destination itself
+      return Error("a ZIP entry has no file name: " + std::string(name));
+    }
+    if (type == EntryType::Link) {
+      auto target = read_link_target(archive, index);
+      if (!target) return Error(target.error());
+      if (!link_stays_inside(*segments, *target)) {
+        return Error("a ZIP link points outside the staging directory: " + std::string(name));
+      }
+    }
+    entries.push_back({index, type, std::move(*segments)});
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> bytes,
+                                             const std::filesystem::path& destination) {
+  auto archive = open_archive(bytes);
+  if (!archive) return Error(archive.error());
+  auto entries = list_entries(archive->get());
+  if (!entries) return Error(entries.error());
+
+  std::error_code error;
+  for (const auto& entry : *entries) {
+    auto path = join(destination, entry.segments);
+    if (entry.type == EntryType::Directory) {
+      std::filesystem::create_directories(path, error);
+    } else if (entry.type == EntryType::File) {
+      std::filesystem::create_directories(path.parent_path(), error);
+      if (!error) {
+        auto written = write_file(archive->get(), entry.index, path);
+        if (!written) return written;
+      }
+    }
+    if (error) return Error("the ZIP archive cannot be extracted: " + error.message());
+  }
+  for (const auto& entry : *entries) {
+    if (entry.type != EntryType::Link) continue;
+    auto path = join(destination, entry.segments);
+    auto target = read_link_target(archive->get(), entry.index);
+    if (!target) return Error(target.error());
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (!error) std::filesystem::create_symlink(utf8_path(*target), path, error);
+    if (error) return Error("a ZIP link cannot be made: " + error.message());
+  }
+  return {};
+}
+
+}  // namespace veskor::updates

@@ -1,0 +1,20 @@
+// Unpacking a ZIP installer archive into the staging directory.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace veskor::updates {
+
+// Extracts every entry under `destination`. Nothing may land outside it:
+// an entry with an absolute path, a drive letter (any ":"), or a ".."
+// segment, or a link whose target leaves `destination`, fails the whole
+// archive before anything is written. Links are made last, so no entry is
+// written through one.
+std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> archive,
+                                             const std::filesystem::path& destination);
+
+}  // namespace veskor::updates

@@ -1,0 +1,131 @@
+#include "updates/installer_command.h"
+
+#include <gtest/gtest.h>
+
+#include "updates/windows_command_line.h"
+
+namespace veskor::updates {
+namespace {
+
+TEST(InstallerCommand, NsisEscaping) {
+  struct Case {
+    std::string_view argument, escaped;
+  };
+  const Case cases[] = {
+      {"", R"("")"},
+      {"plain", "plain"},
+      {"--flag=value", "--flag=value"},
+      {"veskor://open/x", R"("veskor://open/x")"},
+      {"/flag", R"("/flag")"},
+      {"a b", R"("a b")"},
+      {"a\tb", "\"a\tb\""},
+      {R"(say "hi")", R"("say \"hi\"")"},
+      {R"(a"b)", R"(a\"b)"},
+      {R"(a\b)", R"(a\b)"},
+      {R"(a\"b)", R"(a\\\"b)"},
+      {R"(a\\"b)", R"(a\\\\\"b)"},
+      {R"(C:\dir\)", R"(C:\dir\)"},
+      {R"(C:\my dir\)", R"("C:\my dir\\")"},
+      {R"(C:\my dir\\)", R"("C:\my dir\\\\")"},
+      {R"(a\ b)", R"("a\ b")"},
+      {R"("quoted")", R"(\"quoted\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(escape_nsis_argument(c.argument), c.escaped);
+    // Read back by the Windows command-line rules, it is the argument again.
+    EXPECT_EQ(split_windows_parameters(c.escaped), std::vector<std::string>{std::string(c.argument)});
+  }
+}
+
+TEST(InstallerCommand, MsiEscaping) {
+  struct Case {
+    std::string_view argument, escaped;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"", ""},
+      {"veskor://open/x", "veskor://open/x"},
+      {"a b", R"(""a b"")"},
+      {R"(a"b)", R"(""a""""b"")"},
+      {R"(say "hi")", R"(""say """"hi"""""")"},
+      {"-name=a b", R"(-name=""a b"")"},
+      {"--name=a b", R"(--name=""a b"")"},
+      {R"(-name=x"y)", R"(-name=""x""""y"")"},
+      {"-name=plain", "-name=plain"},
+      {"-name=a=b c", R"(-name=""a=b c"")"},
+      {R"(-na"me=x y)", R"(-na""""me=""x y"")"},
+      {"name=a b", R"(""name=a b"")"},
+      {"-flag a", R"(""-flag a"")"},
+      {"a\tb", "a\tb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    EXPECT_EQ(escape_msi_argument(c.argument), c.escaped);
+  }
+}
+
+TEST(InstallerCommand, ExactCommandLines) {
+  const std::string exe = R"(C:\Temp\VESKOR-0.3.1-updater-aB3dE9\VESKOR-0.3.1-installer.exe)";
+  const std::string msi = R"(C:\Temp\VESKOR-0.3.1-updater-aB3dE9\VESKOR-0.3.1-installer.msi)";
+  const std::string spaced_msi = R"(C:\Users\Ann Lee\AppData\Local\Temp\VESKOR-0.3.1-updater-aB3dE9\x.msi)";
+  const std::string msiexec = R"(C:\Windows\System32\msiexec.exe)";
+  auto settings = [](InstallMode mode, std::vector<std::string> args, std::vector<std::string> extra = {},
+                     bool relaunch = true) {
+    return InstallSettings{mode, std::move(extra), relaunch, std::move(args)};
+  };
+  struct Case {
+    std::string name;
+    InstallerCommand command;
+    std::string program, parameters;
+  };
+  const std::vector<Case> cases = {
+      {"NSIS passive, no arguments", nsis_command(exe, settings(InstallMode::Passive, {})), exe, "/P /UPDATE /R /ARGS"},
+      {"NSIS quiet", nsis_command(exe, settings(InstallMode::Quiet, {})), exe, "/S /UPDATE /R /ARGS"},
+      {"NSIS basic UI", nsis_command(exe, settings(InstallMode::BasicUi, {})), exe, "/UPDATE /ARGS"},
+      {"NSIS with arguments that need quoting",
+       nsis_command(exe, settings(InstallMode::Passive, {"veskor://open/x", "plain", "a b", R"(say "hi")", ""})), exe,
+       R"(/P /UPDATE /R /ARGS "veskor://open/x" plain "a b" "say \"hi\"" "")"},
+      {"NSIS with extra installer arguments",
+       nsis_command(exe, settings(InstallMode::Passive, {"x"}, {"/D=C:\\Apps", "/NCRC"})), exe,
+       R"(/P /UPDATE /R /ARGS x /D=C:\Apps /NCRC)"},
+      {"NSIS without relaunch", nsis_command(exe, settings(InstallMode::Passive, {"x"}, {}, false)), exe, "/P /UPDATE"},
+      {"MSI passive, no arguments", msi_command(msi, R"(C:\Windows)", settings(InstallMode::Passive, {})), msiexec,
+       "/i " + msi + R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
+      {"MSI without SYSTEMROOT", msi_command(msi, std::nullopt, settings(InstallMode::Passive, {})), "msiexec.exe",
+       "/i " + msi + R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
+      {"MSI package path with a space", msi_command(spaced_msi, R"(C:\Windows)", settings(InstallMode::Passive, {})),
+       msiexec, "/i \"" + spaced_msi + R"(" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
+      {"MSI quiet", msi_command(msi, R"(C:\Windows)", settings(InstallMode::Quiet, {})), msiexec,
+       "/i " + msi + R"( /quiet /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
+      {"MSI basic UI", msi_command(msi, R"(C:\Windows)", settings(InstallMode::BasicUi, {})), msiexec,
+       "/i " + msi + R"( /qb+ /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
+      {"MSI with arguments that need quoting",
+       msi_command(msi, R"(C:\Windows)", settings(InstallMode::Passive, {"veskor://open/x", "a b", "-k=v w"})), msiexec,
+       "/i " + msi + R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="veskor://open/x ""a b"" -k=""v w""")"},
+      {"MSI with extra installer arguments",
+       msi_command(msi, R"(C:\Windows)", settings(InstallMode::Passive, {}, {"TARGETDIR=C:\\x"})), msiexec,
+       "/i " + msi + R"( /passive /promptrestart TARGETDIR=C:\x AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
+      {"MSI without relaunch", msi_command(msi, R"(C:\Windows)", settings(InstallMode::Passive, {"x"}, {}, false)),
+       msiexec, "/i " + msi + " /passive /promptrestart"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.command.program, c.program);
+    EXPECT_EQ(c.command.parameter_text(), c.parameters);
+  }
+}
+
+TEST(InstallerCommand, NsisArgumentsSurviveTheWindowsCommandLineRules) {
+  const std::vector<std::string> arguments = {
+      "veskor://open/x?a=1&b=2", "", "a b", "\t", R"(C:\dir with space\)", R"(\\server\share\)", R"("")",
+      R"(\")", R"(a\\\"b)", "ünïcödé", "--x=\"y z\"",
+  };
+  auto command = nsis_command("setup.exe", InstallSettings{InstallMode::Passive, {}, true, arguments});
+  std::vector<std::string> expected = {"/P", "/UPDATE", "/R", "/ARGS"};
+  expected.insert(expected.end(), arguments.begin(), arguments.end());
+  EXPECT_EQ(split_windows_parameters(command.parameter_text()), expected);
+}
+
+}  // namespace
+}  // namespace veskor::updates

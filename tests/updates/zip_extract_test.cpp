@@ -1,0 +1,139 @@
+#include "updates/zip_extract.h"
+
+#include <gtest/gtest.h>
+
+#include "linux_tools.h"
+#include "zip_tool.h"
+
+namespace veskor::updates {
+namespace {
+
+using testing::make_zip;
+using testing::ZipInput;
+using veskor::testing::read_text;
+using veskor::testing::ScratchDir;
+using veskor::testing::unix_path;
+
+std::vector<std::string> listing(const std::filesystem::path& root) {
+  std::vector<std::string> names;
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
+    names.push_back(path_utf8(std::filesystem::relative(it->path(), root).generic_u8string()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
+  ScratchDir scratch;
+  // An absolute entry name that would land in this test's own folder.
+  std::string absolute = unix_path(scratch / "outside" / "abs.exe");
+  std::string absolute_placeholder = "x" + absolute.substr(1);
+
+  struct Case {
+    std::string name;
+    std::vector<ZipInput> inputs;
+    std::map<std::string, std::string> crafted;
+    std::vector<std::string> extracted;  // empty: the archive is refused
+    std::string error;
+  };
+  const std::string outside = "a ZIP entry would be written outside the staging directory: ";
+  const std::string link_outside = "a ZIP link points outside the staging directory: ";
+  const std::vector<Case> cases = {
+      {"one installer", {{"setup.exe", "MZ installer"}}, {}, {"setup.exe"}, ""},
+      {"folders and files",
+       {{"docs/readme.txt", "read me"}, {"docs/more/notes.txt", "notes"}, {"VESKOR.msi", "msi"}},
+       {},
+       {"VESKOR.msi", "docs", "docs/more", "docs/more/notes.txt", "docs/readme.txt"},
+       ""},
+      {"dot segments that stay inside", {{"x/setup.exe", "MZ"}}, {{"x/setup.exe", "./setup.exe"}}, {"setup.exe"}, ""},
+      {"backslash separators", {{"a_b.exe", "MZ"}}, {{"a_b.exe", "a\\b.exe"}}, {"a", "a/b.exe"}, ""},
+      {"parent segment", {{"xx/evil.exe", "MZ"}}, {{"xx/evil.exe", "../evil.exe"}}, {}, outside + "../evil.exe"},
+      {"parent segment deeper down",
+       {{"a/xx/xx/evil.exe", "MZ"}},
+       {{"a/xx/xx/evil.exe", "a/../../evil.exe"}},
+       {},
+       outside + "a/../../evil.exe"},
+      {"parent segment with backslashes", {{"xx_evil.exe", "MZ"}}, {{"xx_evil.exe", "..\\evil.exe"}}, {},
+       outside + "..\\evil.exe"},
+      {"absolute path", {{absolute_placeholder, "MZ"}}, {{absolute_placeholder, absolute}}, {}, outside + absolute},
+      {"absolute path with a backslash", {{"Xevil.exe", "MZ"}}, {{"Xevil.exe", "\\evil.exe"}}, {},
+       outside + "\\evil.exe"},
+      {"drive letter", {{"CC/evil.exe", "MZ"}}, {{"CC/evil.exe", "C:/evil.exe"}}, {}, outside + "C:/evil.exe"},
+      {"drive-relative path", {{"CCevil.exe", "MZ"}}, {{"CCevil.exe", "C:evil.exe"}}, {}, outside + "C:evil.exe"},
+      {"alternate data stream", {{"setup.exeXs", "MZ"}}, {{"setup.exeXs", "setup.exe:s"}}, {},
+       outside + "setup.exe:s"},
+      {"link that climbs out",
+       {{"setup.exe", "MZ"}, {"sub/link", "", "../../escape"}},
+       {},
+       {},
+       link_outside + "sub/link"},
+      {"absolute link", {{"link", "", "/etc/passwd"}}, {}, {}, link_outside + "link"},
+      {"refused entry after good ones", {{"a.txt", "a"}, {"xx/b.exe", "MZ"}}, {{"xx/b.exe", "../b.exe"}}, {},
+       outside + "../b.exe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto archive = make_zip(c.inputs, c.crafted);
+    ASSERT_TRUE(archive) << "zip failed";
+    ScratchDir work;
+    auto destination = work / "staging";
+    std::filesystem::create_directories(destination);
+    auto result = extract_zip(*archive, destination);
+    if (c.error.empty()) {
+      ASSERT_TRUE(result) << result.error();
+      EXPECT_EQ(listing(destination), c.extracted);
+    } else {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), c.error);
+      // Refused before anything was written, inside or out.
+      EXPECT_TRUE(listing(destination).empty());
+      EXPECT_EQ(listing(work.path()), std::vector<std::string>{"staging"});
+      EXPECT_FALSE(std::filesystem::exists(scratch / "outside"));
+    }
+  }
+}
+
+TEST(ZipExtract, KeepsContentAndLinksThatStayInside) {
+  auto archive = make_zip({{"sub/setup.exe", "MZ the installer"}, {"alias.exe", "", "sub/setup.exe"}});
+  ASSERT_TRUE(archive);
+  ScratchDir work;
+  auto result = extract_zip(*archive, work.path());
+#ifdef _WIN32
+  // Making a symbolic link needs a privilege on Windows; without it the
+  // archive fails as a whole rather than losing the link.
+  if (!result) GTEST_SKIP() << result.error();
+#endif
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(read_text(work / "sub/setup.exe"), "MZ the installer");
+  EXPECT_TRUE(std::filesystem::is_symlink(work / "alias.exe"));
+  EXPECT_EQ(read_text(work / "alias.exe"), "MZ the installer");
+}
+
+TEST(ZipExtract, UnreadableArchivesFail) {
+  auto good = make_zip({{"setup.exe", "MZ the installer, long enough to find"}}, {}, true);
+  ASSERT_TRUE(good);
+  std::string damaged(good->begin(), good->end());
+  auto at = damaged.find("the installer");
+  ASSERT_NE(at, std::string::npos);
+  damaged[at] ^= 0x01;  // stored data no longer matches its CRC
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"not an archive after its signature", std::string("PK\x03\x04garbage garbage garbage", 27), false},
+      {"data that fails its CRC", damaged, false},
+      {"empty archive", std::string("PK\x05\x06", 4) + std::string(18, '\0'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir work;
+    auto result = extract_zip(as_bytes(c.bytes), work.path());
+    EXPECT_EQ(result.has_value(), c.ok);
+  }
+}
+
+}  // namespace
+}  // namespace veskor::updates
