@@ -50,6 +50,9 @@ class Url {
   friend bool operator==(const Url&, const Url&) = default;
 
  private:
+  // Every URL comes from the parser.
+  Url() = default;
+
   struct Parser;
   friend std::optional<Url> parse_url(std::string_view input, const Url* base);
 

@@ -142,6 +142,31 @@ TEST(Url, ProgramAddresses) {
   }
 }
 
+TEST(Url, Credentials) {
+  struct Case {
+    std::string_view input, username, password, href;
+    bool has_credentials;
+  };
+  const Case cases[] = {
+      {"veskor://account", "", "", "veskor://account", false},
+      {"veskor://@account", "", "", "veskor://account", false},
+      {"veskor://:@account", "", "", "veskor://account", false},
+      {"veskor://u@account", "u", "", "veskor://u@account", true},
+      {"veskor://:p@account", "", "p", "veskor://:p@account", true},
+      {"https://a:b:c@h/", "a", "b%3Ac", "https://a:b%3Ac@h/", true},
+      {"https://a@b@h/", "a%40b", "", "https://a%40b@h/", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto url = parse_url(c.input);
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->username(), c.username);
+    EXPECT_EQ(url->password(), c.password);
+    EXPECT_EQ(url->href(), c.href);
+    EXPECT_EQ(url->has_credentials(), c.has_credentials);
+  }
+}
+
 TEST(Url, NotUrls) {
   for (std::string_view input : {"", "account", "/account", "veskor", "https://", "https://a:b@",
                                  "https://h:65536/", "https://h:x/", "https://[::1/", "http://1.2.3.256/",
