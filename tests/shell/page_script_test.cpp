@@ -142,7 +142,7 @@ TEST(PageScript, BehavesAsSpecifiedInAStandInDocument) {
       {"https://other.example/", "https%3A%2F%2Fother.example%2F"},
       {"about:blank", "about%3Ablank"},
   };
-  // Both platforms' local origins: the script must use whichever it is given.
+  // This build's local origin and both platforms': the script must use whichever it is given.
   const webshell::LocalOrigin origins[] = {webshell::local_origin, {"http", "veskor.localhost"},
                                            {"veskor-app", "veskor.localhost"}};
   for (const webshell::LocalOrigin& origin : origins) {
@@ -159,19 +159,19 @@ TEST(PageScript, BehavesAsSpecifiedInAStandInDocument) {
     for (std::size_t i = 0; i < hrefs.size(); ++i) {
       SCOPED_TRACE("document " + hrefs[i]);
       const Json& result = results[i];
-      EXPECT_EQ(result["globals"], Json::array());
+      EXPECT_EQ(result.at("globals"), Json::array());
       if (cases[i].return_to == nullptr) {
-        EXPECT_EQ(result["window"], Json::array());
-        EXPECT_EQ(result["document"], Json::array());
-        EXPECT_EQ(result["moves"], Json::array());
-        EXPECT_EQ(result["menu"], engine_menu_everywhere);
+        EXPECT_EQ(result.at("window"), Json::array());
+        EXPECT_EQ(result.at("document"), Json::array());
+        EXPECT_EQ(result.at("moves"), Json::array());
+        EXPECT_EQ(result.at("menu"), engine_menu_everywhere);
       } else {
-        EXPECT_EQ(result["window"], Json::array({"offline"}));
-        EXPECT_EQ(result["document"], Json::array({"contextmenu capture"}));
+        EXPECT_EQ(result.at("window"), Json::array({"offline"}));
+        EXPECT_EQ(result.at("document"), Json::array({"contextmenu capture"}));
         std::string launcher =
             scheme + "://veskor.localhost/index.html?offline=1&return=" + address(cases[i].return_to);
-        EXPECT_EQ(result["moves"], Json::array({{{"how", "href"}, {"to", launcher}}}));
-        EXPECT_EQ(result["menu"], engine_menu_in_text_fields);
+        EXPECT_EQ(result.at("moves"), Json::array({{{"how", "href"}, {"to", launcher}}}));
+        EXPECT_EQ(result.at("menu"), engine_menu_in_text_fields);
       }
     }
   }
