@@ -30,7 +30,8 @@ webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
   if (!first) return std::unexpected(first.error());
   if (!*first) {
     hand_over(app);
-    return {};
+    // Not reached in the program: the process ended above.
+    return std::unexpected(std::string("another copy is running"));
   }
   return transport_->listen([app, callback = on_second_launch_](std::uint64_t kind, std::string payload) {
     // Unknown kinds and undecodable messages are dropped without a word.

@@ -76,6 +76,12 @@ Facility* AppHandle::facility(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<std::string> AppHandle::facility_names() const {
+  std::vector<std::string> names;
+  for (auto& facility : core_->facilities_) names.emplace_back(facility->name());
+  return names;
+}
+
 std::uint64_t AppHandle::listen(std::string name, EventListener listener) const {
   std::lock_guard lock(core_->listeners_mutex_);
   std::uint64_t id = core_->next_listener_++;

@@ -63,6 +63,8 @@ class AppHandle {
   }
 
   Facility* facility(std::string_view name) const;
+  // In the order they were registered and initialised.
+  std::vector<std::string> facility_names() const;
 
   std::uint64_t listen(std::string name, EventListener listener) const;
   void unlisten(std::uint64_t id) const;

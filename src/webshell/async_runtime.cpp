@@ -13,7 +13,15 @@ AsyncRuntime::~AsyncRuntime() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (auto& worker : workers_) worker.join();
+  // The last handle to the application may be dropped by one of our own
+  // tasks: that worker cannot join itself, so it is let go.
+  for (auto& worker : workers_) {
+    if (worker.get_id() == std::this_thread::get_id()) {
+      worker.detach();
+    } else {
+      worker.join();
+    }
+  }
 }
 
 void AsyncRuntime::spawn(std::function<void()> task) {

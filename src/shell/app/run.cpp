@@ -2,22 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <thread>
 
 #include "base/environment.h"
-#include "identity/commands.h"
-#include "identity/key_storage.h"
-#include "shell/app/setup.h"
-#include "shell/app/window_events.h"
+#include "shell/app/start.h"
 #include "shell/app_context.h"
-#include "shell/deep_link_facility.h"
-#include "shell/extra_window_counter.h"
-#include "shell/open_deep_link.h"
-#include "shell/single_instance.h"
-#include "updates/ready.h"
-#include "webshell/builder.h"
-#include "webshell/system_facilities.h"
-#include "webshell/window_state.h"
+#include "shell/single_instance_names.h"
 
 namespace veskor::shell {
 namespace {
@@ -28,11 +18,6 @@ std::optional<std::filesystem::path> window_state_file(const std::string& identi
   return *folder / identifier / ".window-state.json";
 }
 
-[[noreturn]] void fail_start(const char* message, const std::string& detail) {
-  std::fprintf(stderr, "%s%s\n", message, detail.c_str());
-  std::exit(101);
-}
-
 }  // namespace
 
 void run() {
@@ -40,30 +25,19 @@ void run() {
   // stack of its own.
   const AppContext context = AppContext::from_build_config();
 
-  webshell::Builder builder;
-  builder.facility(std::make_unique<SingleInstanceFacility>(
-      make_system_single_instance_transport(single_instance_names(context.identifier())), on_second_launch,
-      [](int code) { std::exit(code); }));
-  builder.facility(std::make_unique<DeepLinkFacility>());
-  builder.facility(std::make_unique<webshell::WindowStateFacility>(window_state_file(context.identifier())));
-  builder.facility(std::make_unique<webshell::OpenerFacility>());
-  builder.facility(std::make_unique<webshell::DialogFacility>());
-  builder.manage(std::make_shared<updates::Ready>());
-  // The process-wide label counter of extra windows: view-1, view-2, ...
-  builder.manage(std::make_shared<ExtraWindowCounter>());
-  builder.command_handler(identity::make_command_handler(identity::make_system_key_storage(context.identifier()),
-                                                         [](std::string_view name) { return env_var(name); }));
-  builder.window_event_handler(on_window_event);
-  builder.setup(setup);
+  SystemServices services;
+  services.make_backend = webshell::make_platform_backend;
+  services.key_storage = identity::make_system_key_storage(context.identifier());
+  services.single_instance = make_system_single_instance_transport(single_instance_names(context.identifier()));
+  services.window_state_file = window_state_file(context.identifier());
+  services.args = program_args();
+  services.environment = [](std::string_view name) { return env_var(name); };
+  services.end_process = [](int code) { std::exit(code); };
+  services.start_update_worker = [](const webshell::AppHandle&) { return true; };
 
-  auto backend = webshell::make_platform_backend();
-  if (!backend) fail_start("the VESKOR app could not start: ", backend.error());
-  auto app = builder.build(context.app_config(), std::move(*backend), program_args());
-  if (!app) fail_start("the VESKOR app could not start: ", app.error());
-
-  auto code = app->run();
-  if (!code) fail_start("Failed to setup app: ", code.error());
-  std::exit(*code);
+  RunOutcome outcome = start(context, std::move(services));
+  if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  std::exit(outcome.status);
 }
 
 }  // namespace veskor::shell

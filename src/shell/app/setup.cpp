@@ -8,9 +8,11 @@
 
 namespace veskor::shell {
 
-webshell::Status setup(const webshell::AppHandle& app) {
+webshell::Status setup(const webshell::AppHandle& app,
+                       const std::function<bool(const webshell::AppHandle&)>& start_update_worker) {
   // The main window first: without it the start fails.
   if (auto created = create_main_window(app); !created) return created;
+  if (start_update_worker && !start_update_worker(app)) return std::unexpected(std::string(update_worker_failure));
 
   app.listen(std::string(new_link_event), [app](const std::string& payload) {
     if (auto links = links_from_event(payload)) {

@@ -2,12 +2,16 @@
 // program's end.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "webshell/app_handle.h"
 
 namespace veskor::shell {
 
-void on_window_event(const webshell::AppHandle& app, const std::string& label, webshell::WindowEvent event);
+// `end_process` ends the process when the event loop can no longer take the
+// exit request.
+void on_window_event(const webshell::AppHandle& app, const std::string& label, webshell::WindowEvent event,
+                     const std::function<void(int)>& end_process);
 
 }  // namespace veskor::shell

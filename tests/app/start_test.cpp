@@ -1,0 +1,251 @@
+// The program's start sequence on the headless backend: facility order, the
+// setup step, second launches, and the exit status with its message.
+#include "shell/app/start.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "headless_backend.h"
+#include "shell/app_context.h"
+#include "shell/handoff_payload.h"
+#include "webshell/app_handle.h"
+#include "webshell/local_origin.h"
+
+namespace veskor::shell {
+namespace {
+
+using Record = veskor::testing::HeadlessBackend::Record;
+
+struct FakeTransport final : SingleInstanceTransport {
+  struct Log {
+    std::mutex mutex;
+    bool first = true;
+    bool listener_present = true;
+    int searches = 0;
+    std::vector<std::pair<std::uint64_t, std::string>> sent;
+    HandoffReceiver receive;
+  };
+  explicit FakeTransport(std::shared_ptr<Log> log) : log(std::move(log)) {}
+  std::expected<bool, std::string> claim() override { return log->first; }
+  std::expected<void, std::string> listen(HandoffReceiver receive) override {
+    std::lock_guard lock(log->mutex);
+    log->receive = std::move(receive);
+    return {};
+  }
+  bool find_first() override {
+    ++log->searches;
+    return log->listener_present;
+  }
+  void send(std::uint64_t kind, std::string_view payload, std::chrono::milliseconds) override {
+    log->sent.emplace_back(kind, std::string(payload));
+  }
+  std::shared_ptr<Log> log;
+};
+
+struct Harness {
+  std::shared_ptr<Record> record = std::make_shared<Record>();
+  std::shared_ptr<FakeTransport::Log> transport = std::make_shared<FakeTransport::Log>();
+  veskor::testing::HeadlessBackend* backend = nullptr;
+  std::vector<int> ended;
+  std::promise<webshell::AppHandle> started;
+  bool backend_fails = false;
+  bool worker_fails = false;
+  std::vector<std::string> args{"veskor"};
+
+  SystemServices services() {
+    SystemServices services;
+    services.make_backend = [this]() -> std::expected<std::unique_ptr<webshell::Backend>, std::string> {
+      if (backend_fails) return std::unexpected(std::string("cannot open the display"));
+      auto made = std::make_unique<veskor::testing::HeadlessBackend>(record);
+      backend = made.get();
+      return made;
+    };
+    services.single_instance = std::make_unique<FakeTransport>(transport);
+    services.args = args;
+    services.environment = [](std::string_view) { return std::optional<std::string>(); };
+    services.end_process = [this](int code) { ended.push_back(code); };
+    services.start_update_worker = [this](const webshell::AppHandle& app) {
+      if (worker_fails) return false;
+      started.set_value(app);
+      return true;
+    };
+    return services;
+  }
+
+  // Runs the program on a thread; `drive` plays the engine once setup is done.
+  RunOutcome run(const std::function<void(const webshell::AppHandle&)>& drive) {
+    auto context = AppContext::from_build_config();
+    std::future<RunOutcome> outcome = std::async(std::launch::async, [&] { return start(context, services()); });
+    auto app = started.get_future();
+    if (app.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the setup step did not start the update worker";
+    } else {
+      auto handle = app.get();
+      on_main(handle, [] {});  // the rest of the setup step has run
+      drive(handle);
+    }
+    if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the program did not end";
+      std::abort();
+    }
+    return outcome.get();
+  }
+
+  // Runs on the loop thread and waits for it.
+  void on_main(const webshell::AppHandle& app, std::function<void()> task) {
+    std::promise<void> done;
+    app.run_on_main_thread([&] {
+      task();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+  std::vector<std::string> calls(const std::string& label) {
+    std::lock_guard lock(record->mutex);
+    return record->windows.at(label).calls;
+  }
+};
+
+std::string launcher_url() {
+  return std::string(webshell::local_origin.scheme) + "://" + std::string(webshell::local_origin.host) + "/index.html";
+}
+
+void close_main(Harness& harness, const webshell::AppHandle& app) {
+  harness.on_main(app, [&] { harness.backend->destroy_window("main"); });
+}
+
+TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
+  Harness harness;
+  auto outcome = harness.run([&](const webshell::AppHandle& app) {
+    EXPECT_EQ(app.facility_names(),
+              (std::vector<std::string>{"single-instance", "deep-link", "window-state", "opener", "dialog"}));
+    {
+      std::lock_guard lock(harness.record->mutex);
+      EXPECT_EQ(harness.record->created, std::vector<std::string>{"main"});
+      const auto& main = harness.record->windows.at("main");
+      EXPECT_EQ(main.url, launcher_url());
+      EXPECT_EQ(main.description.title, "VESKOR");
+      EXPECT_EQ(main.description.inner_size.width, 1280);
+      // Made at 600 x 400, raised right after.
+      EXPECT_EQ(main.calls, std::vector<std::string>{"min 900x600"});
+    }
+    // The deep-link listener is in place once setup is done.
+    harness.on_main(app, [&] { app.emit("deep-link://new-url", R"([ "veskor://account/settings?tab=security#keys" ])"); });
+    EXPECT_EQ(harness.calls("main").at(1), "navigate https://localhost/account/settings?tab=security#keys");
+    // Extra windows do not keep the program alive; the main window does.
+    harness.on_main(app, [&] { harness.backend->request_new_window("main", "https://localhost/x"); });
+    ASSERT_TRUE(harness.record->windows.size() >= 1);
+    close_main(harness, app);
+  });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.message, "");
+  EXPECT_TRUE(harness.ended.empty());
+}
+
+TEST(Start, ALinkOnTheCommandLineOpensItsPageDuringSetup) {
+  Harness harness;
+  harness.args = {"veskor", "VESKOR://account"};
+  auto outcome = harness.run([&](const webshell::AppHandle& app) {
+    EXPECT_EQ(harness.calls("main"),
+              (std::vector<std::string>{"min 900x600", "navigate https://localhost/account", "unminimize", "focus"}));
+    close_main(harness, app);
+  });
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(Start, ListenerPayloadsThatAreNotArraysOfUrlsAreIgnoredWhole) {
+  Harness harness;
+  harness.run([&](const webshell::AppHandle& app) {
+    for (const char* payload : {R"("veskor://a")", R"(["veskor://a", 5])", R"(["veskor://a", "no url"])", "[", "{}"}) {
+      harness.on_main(app, [&] { app.emit("deep-link://new-url", payload); });
+    }
+    EXPECT_EQ(harness.calls("main"), std::vector<std::string>{"min 900x600"});
+    close_main(harness, app);
+  });
+}
+
+TEST(Start, SecondLaunchesAreHandedToTheMainWindow) {
+  Harness harness;
+  harness.run([&](const webshell::AppHandle& app) {
+    auto deliver = [&](std::vector<std::string> args) {
+      harness.transport->receive(handoff_kind, encode_handoff("/home/someone", args));
+      harness.on_main(app, [] {});  // the hand-off runs as a posted task
+    };
+    deliver({"veskor"});
+    deliver({"veskor", "--flag", "veskor://account"});
+    deliver({"veskor", "veskor://account//x"});
+    deliver({"veskor", "veskor://account/settings"});
+    harness.transport->receive(legacy_handoff_kind, "/home/someone|veskor|veskor://legacy");
+    harness.on_main(app, [] {});
+    EXPECT_EQ(harness.calls("main"),
+              (std::vector<std::string>{"min 900x600",
+                                        "unminimize", "show", "focus",
+                                        "unminimize", "show", "focus",
+                                        "unminimize", "show", "focus",
+                                        "navigate https://localhost/account/settings", "unminimize", "focus",
+                                        "unminimize", "show", "focus",
+                                        "navigate https://localhost/legacy", "unminimize", "focus",
+                                        "unminimize", "show", "focus"}));
+    close_main(harness, app);
+  });
+}
+
+TEST(Start, ASecondCopyHandsItsCommandLineOverAndEndsWithZero) {
+  Harness harness;
+  harness.transport->first = false;
+  harness.args = {"veskor", "veskor://account"};
+  auto context = AppContext::from_build_config();
+  RunOutcome outcome = start(context, harness.services());
+  EXPECT_EQ(harness.ended, std::vector<int>{0});
+  ASSERT_EQ(harness.transport->sent.size(), 1u);
+  EXPECT_EQ(harness.transport->sent[0].first, handoff_kind);
+  auto handoff = decode_handoff(handoff_kind, harness.transport->sent[0].second);
+  ASSERT_TRUE(handoff);
+  EXPECT_EQ(handoff->args, harness.args);
+  EXPECT_TRUE(harness.record->created.empty());
+  EXPECT_EQ(outcome.status, 101);  // only reached because the fake does not end the process
+}
+
+TEST(Start, ASecondCopyWithoutAFirstCopysListenerGivesUpAfterFortyLooks) {
+  Harness harness;
+  harness.transport->first = false;
+  harness.transport->listener_present = false;
+  auto context = AppContext::from_build_config();
+  auto begun = std::chrono::steady_clock::now();
+  start(context, harness.services());
+  auto waited = std::chrono::steady_clock::now() - begun;
+  EXPECT_EQ(harness.transport->searches, 40);
+  EXPECT_TRUE(harness.transport->sent.empty());
+  EXPECT_EQ(harness.ended, std::vector<int>{0});
+  EXPECT_GE(waited, std::chrono::milliseconds(39 * 25));
+}
+
+TEST(Start, FailedStartsEndWith101AndTheirMessage) {
+  {
+    Harness harness;
+    harness.backend_fails = true;
+    auto outcome = start(AppContext::from_build_config(), harness.services());
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_EQ(outcome.message, "the VESKOR app could not start: cannot open the display");
+  }
+  {
+    Harness harness;
+    harness.record->fail_create = true;
+    auto outcome = start(AppContext::from_build_config(), harness.services());
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_EQ(outcome.message, "Failed to setup app: window creation failed");
+  }
+  {
+    Harness harness;
+    harness.worker_fails = true;
+    auto outcome = start(AppContext::from_build_config(), harness.services());
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_EQ(outcome.message, "failed to spawn thread");
+  }
+}
+
+}  // namespace
+}  // namespace veskor::shell
