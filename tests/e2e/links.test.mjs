@@ -1,0 +1,98 @@
+// One copy per user, deep links and window state, on the running program.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { startSession, waitFor } from "./session.mjs";
+import { startProgram, closeWindow, setGeometry, makeProfile, startDisplay } from "./harness.mjs";
+
+async function exitOf(program, what, timeoutMs = 15000) {
+  return Promise.race([program.exited,
+    new Promise((_, fail) => setTimeout(() => fail(new Error(`${what} did not end`)), timeoutMs))]);
+}
+
+test("a first start with a link opens its page during start-up", async () => {
+  const session = await startSession({ args: ["veskor://second.html?target=main#keys"] });
+  try {
+    const loaded = await session.loaded("main", "the linked page");
+    assert.equal(loaded.url, "https://localhost/second.html?target=main#keys");
+    const start = session.service.events().filter((e) => e.kind === "loaded" && e.url === "https://localhost/");
+    assert.deepEqual(start, [], "the launcher's start page never replaced the linked page");
+  } finally {
+    await session.stop();
+  }
+});
+
+test("second starts hand over to the first copy and end with 0", async () => {
+  const session = await startSession();
+  try {
+    await session.loaded("main", "the start page");
+    const second = (args) => startProgram(session.display, session.profile, args);
+
+    for (const args of [[], ["veskor://a..b"], ["--flag", "veskor://second.html"]]) {
+      const end = await exitOf(second(args), `a second copy with ${JSON.stringify(args)}`);
+      assert.equal(end.code, 0, end.stderr);
+      const here = await session.act("main", { kind: "location" });
+      assert.equal(here.value.href, "https://localhost/", `the page stays for ${JSON.stringify(args)}`);
+    }
+    assert.equal(session.windows().length, 1);
+
+    const mark = session.mark();
+    const end = await exitOf(second(["veskor://second.html?target=main&from=second#part"]), "the second copy with a link");
+    assert.equal(end.code, 0, end.stderr);
+    const moved = await session.loaded("main", "the mapped page in the first copy's main window", mark);
+    assert.equal(moved.url, "https://localhost/second.html?target=main&from=second#part");
+    assert.equal(session.windows().length, 1, "no second window");
+  } finally {
+    await session.stop();
+  }
+});
+
+test("a second copy whose first copy has no listener yet gives up after about a second", async () => {
+  // Hold the first copy's lock without a listener behind it.
+  const display = await startDisplay();
+  const profile = makeProfile();
+  const holder = spawn("flock", [join(profile.runtime, "localhost.app-sim.lock"), "sleep", "30"], { stdio: "ignore" });
+  try {
+    await waitFor(() => { try { return readFileSync(join(profile.runtime, "localhost.app-sim.lock")) !== null; } catch { return false; } },
+      "the lock file");
+    const begun = Date.now();
+    const end = await exitOf(startProgram(display.display, profile, ["veskor://second.html"]), "the waiting copy");
+    const waited = Date.now() - begun;
+    assert.equal(end.code, 0, end.stderr);
+    assert.ok(waited >= 900 && waited < 8000, `waited ${waited} ms`);
+  } finally {
+    holder.kill();
+    display.stop();
+    profile.remove();
+  }
+});
+
+test("the main window comes back where it was left, from .window-state.json", async () => {
+  const session = await startSession();
+  const file = join(session.profile.config, "localhost.app", ".window-state.json");
+  try {
+    await session.loaded("main", "the start page");
+    const [main] = session.windows();
+    setGeometry(session.display, main.id, 40, 30, 1000, 700);
+    await waitFor(() => { const [w] = session.windows(); return w.width === 1000 && w.height === 700 && w; }, "the resize");
+    closeWindow(session.display, main.id);
+    const end = await exitOf(session.program, "the program");
+    assert.equal(end.code, 0, end.stderr);
+
+    const saved = JSON.parse(readFileSync(file, "utf8"));
+    assert.deepEqual(Object.keys(saved), ["main"]);
+    assert.deepEqual(Object.keys(saved.main),
+      ["width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated", "fullscreen"]);
+    assert.deepEqual([saved.main.width, saved.main.height, saved.main.x, saved.main.y], [1000, 700, 40, 30]);
+    assert.match(readFileSync(file, "utf8"), /^\{\n  "main": \{\n    "width": 1000,/);
+
+    const again = startProgram(session.display, session.profile);
+    session.program = again;
+    const restored = await waitFor(() => { const [w] = session.windows(); return w && w.width === 1000 && w; }, "the restored window");
+    assert.deepEqual([restored.x, restored.y, restored.width, restored.height], [40, 30, 1000, 700]);
+  } finally {
+    await session.stop();
+  }
+});
