@@ -121,7 +121,7 @@ TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
   Harness harness;
   auto outcome = harness.run([&](const webshell::AppHandle& app) {
     EXPECT_EQ(app.facility_names(),
-              (std::vector<std::string>{"single-instance", "deep-link", "window-state", "opener", "dialog"}));
+              (std::vector<std::string>{"single-instance", "deep-link", "window-state", "opener", "updater", "dialog"}));
     {
       std::lock_guard lock(harness.record->mutex);
       EXPECT_EQ(harness.record->created, std::vector<std::string>{"main"});

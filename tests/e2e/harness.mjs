@@ -39,7 +39,9 @@ export async function startDisplay() {
 export function makeProfile() {
   const home = mkdtempSync(join(tmpdir(), "veskor-e2e-"));
   const dirs = { home, data: join(home, "data"), config: join(home, "config"), runtime: join(home, "runtime") };
-  for (const dir of [dirs.data, dirs.config, dirs.runtime, join(dirs.data, "applications")]) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  for (const dir of [dirs.data, dirs.config, dirs.runtime, join(home, "tmp"), join(dirs.data, "applications")]) {
+    mkdirSync(dir, { recursive: true, mode: 0o700 });
+  }
   const opened = join(home, "opened.txt");
   const recorder = join(home, "record-open");
   writeFileSync(recorder, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
@@ -64,6 +66,7 @@ export function programEnv(display, profile) {
     XDG_RUNTIME_DIR: profile.runtime,
     XDG_DATA_DIRS: `${profile.data}:/usr/share`,
     COMPUTERNAME: "E2E-HOST",
+    TMPDIR: join(profile.home, "tmp"),
     WEBKIT_DISABLE_DMABUF_RENDERER: "1",
     DBUS_SESSION_BUS_ADDRESS: "disabled:",
     NO_AT_BRIDGE: "1",
@@ -105,4 +108,8 @@ export function screenshot(display, name) {
 export async function startService(options = {}) {
   const dev = join(root, "build", "dev");
   return startDemoService({ port: 443, host: "127.0.0.1", cert: join(dev, "tls.pem"), key: join(dev, "tls.key"), ...options });
+}
+
+export function pressKey(display, id, keysym) {
+  execFileSync(xwinBin, ["key", id, keysym], { env: { DISPLAY: display } });
 }

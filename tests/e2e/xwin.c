@@ -3,11 +3,12 @@
  *   xwin list                     id<TAB>title<TAB>x<TAB>y<TAB>width<TAB>height<TAB>min_w<TAB>min_h, one per mapped window
  *   xwin close <id>               asks the window to close (WM_DELETE_WINDOW)
  *   xwin geometry <id> x y w h    moves and resizes the window
- *   xwin screenshot <path.xwd>    is left to xwd; not here
+ *   xwin key <id> <keysym>        focuses the window and presses a key (XTest), e.g. Return, Escape
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -46,7 +47,7 @@ static void print_window(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: xwin list | close <id> | geometry <id> x y w h\n");
+    fprintf(stderr, "usage: xwin list | close <id> | key <id> <keysym> | geometry <id> x y w h\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -73,6 +74,14 @@ int main(int argc, char** argv) {
     event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+  } else if (strcmp(argv[1], "key") == 0 && argc == 4) {
+    Window window = (Window)strtoul(argv[2], NULL, 0);
+    KeyCode code = XKeysymToKeycode(display, XStringToKeysym(argv[3]));
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
   } else if (strcmp(argv[1], "geometry") == 0 && argc == 7) {
     Window window = (Window)strtoul(argv[2], NULL, 0);
     XMoveResizeWindow(display, window, atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]));

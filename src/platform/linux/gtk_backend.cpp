@@ -277,6 +277,8 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
   gtk_dialog_add_button(GTK_DIALOG(widget), dialog.ok_label.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_dialog_add_button(GTK_DIALOG(widget), dialog.cancel_label.c_str(), GTK_RESPONSE_REJECT);
+  // The first button is the default one, as on Windows.
+  gtk_dialog_set_default_response(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT);
   using Answer = std::function<void(bool)>;
   g_object_set_data_full(G_OBJECT(widget), "veskor-answer", std::make_unique<Answer>(std::move(answered)).release(),
                          [](gpointer data) { std::unique_ptr<Answer>(static_cast<Answer*>(data)); });

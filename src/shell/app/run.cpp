@@ -6,6 +6,7 @@
 
 #include "base/environment.h"
 #include "shell/app/start.h"
+#include "shell/app/update_worker.h"
 #include "shell/app_context.h"
 #include "shell/single_instance_names.h"
 
@@ -33,7 +34,7 @@ void run() {
   services.args = program_args();
   services.environment = [](std::string_view name) { return env_var(name); };
   services.end_process = [](int code) { std::exit(code); };
-  services.start_update_worker = [](const webshell::AppHandle&) { return true; };
+  services.start_update_worker = start_update_worker;
 
   RunOutcome outcome = start(context, std::move(services));
   if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());

@@ -9,6 +9,7 @@
 #include "shell/open_deep_link.h"
 #include "shell/single_instance.h"
 #include "updates/ready.h"
+#include "updates/updater_facility.h"
 #include "webshell/builder.h"
 #include "webshell/system_facilities.h"
 #include "webshell/window_state.h"
@@ -22,6 +23,7 @@ RunOutcome start(const AppContext& context, SystemServices services) {
   builder.facility(std::make_unique<DeepLinkFacility>());
   builder.facility(std::make_unique<webshell::WindowStateFacility>(services.window_state_file));
   builder.facility(std::make_unique<webshell::OpenerFacility>());
+  builder.facility(std::make_unique<updates::UpdaterFacility>(updates::updater_settings()));
   builder.facility(std::make_unique<webshell::DialogFacility>());
   builder.manage(std::make_shared<updates::Ready>());
   // The process-wide label counter of extra windows: view-1, view-2, ...

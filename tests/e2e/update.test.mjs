@@ -1,0 +1,82 @@
+// The update schedule on the demo service: a signed update is offered, the
+// prompt appears about 20 s after start, "Later" keeps the program running,
+// "Restart now" runs the hand-off (which cannot launch a Windows installer
+// here, so it fails cleanly and the program goes on).
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, readFileSync, readdirSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve, dirname } from "node:path";
+import { fileURLToPath } from "node:url";
+import { randomBytes } from "node:crypto";
+import { startSession, waitFor } from "./session.mjs";
+import { closeWindow, pressKey, screenshot } from "./harness.mjs";
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+
+// An "installer" signed with the development key, as a release would be.
+function publishUpdate() {
+  const dir = mkdtempSync(join(tmpdir(), "veskor-updates-"));
+  const name = "VESKOR_0.3.1_x64-setup.exe";
+  writeFileSync(join(dir, name), Buffer.concat([Buffer.from("MZ"), randomBytes(4096)]));
+  execFileSync("minisign", ["-S", "-s", join(root, "build", "dev", "minisign.key"), "-m", join(dir, name),
+    "-t", `timestamp:1765584000\tfile:${name}\tversion:0.3.1`], { stdio: "pipe", input: "" });
+  const signature = readFileSync(join(dir, `${name}.minisig`)).toString("base64");
+  writeFileSync(join(dir, "latest.json"), JSON.stringify({
+    version: "v0.3.1",
+    notes: "Better things.",
+    pub_date: "2026-12-13T08:00:00Z",
+    platforms: { "windows-x86_64": { url: `https://localhost/desktop/${name}`, signature } },
+  }));
+  return dir;
+}
+
+async function prompt(session, what) {
+  return waitFor(() => session.windows().find((w) => w.title === "VESKOR update"), what, 60000, 200);
+}
+
+test("the restart prompt follows a verified download; Later and Restart now", async () => {
+  const updates = publishUpdate();
+  const session = await startSession({ service: { updates } });
+  try {
+    const begun = Date.now();
+    const manifest = await session.event((e) => e.kind === "request" && e.path === "/desktop/latest.json",
+      "the first update check", 0, 60000);
+    const waited = Date.now() - begun;
+    assert.ok(waited >= 19000, `the first check came after ${waited} ms`);
+    await session.event((e) => e.kind === "request" && e.path.startsWith("/desktop/VESKOR_0.3.1"), "the download", manifest.seq);
+    const dialog = await prompt(session, "the restart prompt");
+    screenshot(session.display, "e2e-update-prompt.png");
+
+    // Closing the dialog counts as "Later": the program goes on, nothing is installed.
+    closeWindow(session.display, dialog.id);
+    await waitFor(() => !session.windows().some((w) => w.title === "VESKOR update"), "the prompt to close");
+    assert.equal(session.program.child.exitCode, null);
+    const location = await session.act("main", { kind: "location" });
+    assert.equal(location.ok, true);
+  } finally {
+    await session.stop();
+  }
+});
+
+test("Restart now hands over; on Linux the installer cannot start and the program goes on", async () => {
+  const updates = publishUpdate();
+  const session = await startSession({ service: { updates } });
+  try {
+    const dialog = await prompt(session, "the restart prompt");
+    pressKey(session.display, dialog.id, "Return");
+    await waitFor(() => !session.windows().some((w) => w.title === "VESKOR update"), "the prompt to close");
+    // The hand-off wrote the installer into a fresh staging folder, then failed to launch it.
+    const tmp = join(session.profile.home, "tmp");
+    const staged = await waitFor(() => existsSync(tmp) && readdirSync(tmp).find((n) => /^VESKOR-0\.3\.1-updater-[A-Za-z0-9]{6}$/.test(n)),
+      "the staging folder");
+    assert.deepEqual(readdirSync(join(tmp, staged)), ["VESKOR-0.3.1-installer.exe"]);
+    await new Promise((done) => setTimeout(done, 1000));
+    assert.equal(session.program.child.exitCode, null, "the program keeps running");
+    const location = await session.act("main", { kind: "location" });
+    assert.equal(location.ok, true);
+  } finally {
+    await session.stop();
+  }
+});
