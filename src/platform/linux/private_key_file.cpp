@@ -1,4 +1,5 @@
 #include "platform/linux/private_key_file.h"
+#include "platform/linux/unique_fd.h"
 
 #include <fcntl.h>
 #include <openssl/core_names.h>
@@ -16,23 +17,6 @@ namespace veskor::platform {
 namespace {
 
 constexpr std::size_t max_key_name_bytes = 128;
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now, reporting what close says (a late write error shows here).
-  bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file on every path; after a successful link the
 // final name holds the key and the temporary name is only clutter.

@@ -18,33 +18,11 @@
 #include <utility>
 
 #include "base/environment.h"
+#include "platform/linux/unique_fd.h"
 #include "shell/single_instance_transport.h"
 
 namespace veskor::shell {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~FileDescriptor() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 constexpr std::size_t max_payload = 1 << 20;
 
@@ -91,7 +69,7 @@ class UnixSocketTransport final : public SingleInstanceTransport {
       : lock_path_(runtime_folder() / (names.mutex + ".lock")), socket_path_(runtime_folder() / (names.window_title + ".sock")) {}
 
   std::expected<bool, std::string> claim() override {
-    lock_ = FileDescriptor(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    lock_ = platform::UniqueFd(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + std::strerror(errno));
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
@@ -101,7 +79,7 @@ class UnixSocketTransport final : public SingleInstanceTransport {
   std::expected<void, std::string> listen(HandoffReceiver receive) override {
     // A socket left by a crashed first copy is ours to replace: we hold the lock.
     ::unlink(socket_path_.c_str());
-    FileDescriptor server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    platform::UniqueFd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address = address_of(socket_path_);
     if (!server || ::bind(server.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(socket_path_.c_str(), 0600) != 0 || ::listen(server.get(), 16) != 0) {
@@ -110,7 +88,7 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     // Detached: the listener lives as long as the process.
     std::thread([server = std::move(server), receive = std::move(receive)] {
       for (;;) {
-        FileDescriptor peer(::accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        platform::UniqueFd peer(::accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!peer) {
           if (errno == EINTR || errno == ECONNABORTED) continue;
           return;
@@ -124,7 +102,7 @@ class UnixSocketTransport final : public SingleInstanceTransport {
   bool find_first() override { return static_cast<bool>(connect_first()); }
 
   void send(std::uint64_t kind, std::string_view payload, std::chrono::milliseconds limit) override {
-    FileDescriptor peer = connect_first();
+    platform::UniqueFd peer = connect_first();
     if (!peer || payload.size() > max_payload) return;
     timeval timeout{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
     ::setsockopt(peer.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -141,10 +119,10 @@ class UnixSocketTransport final : public SingleInstanceTransport {
   }
 
  private:
-  FileDescriptor connect_first() {
-    FileDescriptor peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  platform::UniqueFd connect_first() {
+    platform::UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address = address_of(socket_path_);
-    if (!peer || ::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return FileDescriptor();
+    if (!peer || ::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return platform::UniqueFd();
     return peer;
   }
 
@@ -171,7 +149,7 @@ class UnixSocketTransport final : public SingleInstanceTransport {
 
   std::filesystem::path lock_path_;
   std::filesystem::path socket_path_;
-  FileDescriptor lock_;
+  platform::UniqueFd lock_;
 };
 
 }  // namespace
