@@ -1,0 +1,38 @@
+// The libcurl adapter against the local HTTPS server: the test authority is
+// given as the extra trust anchor, the way development builds carry theirs.
+#include "build_config.h"
+#include "http_client_cases.h"
+
+namespace veskor::testing {
+
+std::unique_ptr<updates::HttpClient> client_for(const UpdateTestServer& server, std::chrono::seconds no_progress) {
+  return updates::make_system_http_client({.no_progress_timeout = no_progress, .extra_trust_anchor_pem = server.ca_pem()});
+}
+
+namespace {
+
+TEST_F(HttpClientAgainstServer, WithoutTheAnchorTheTestAuthorityIsNotTrusted) {
+  server_->put_file("small", "x");
+  auto client = updates::make_system_http_client({.no_progress_timeout = short_time_out, .extra_trust_anchor_pem = ""});
+  updates::HttpResponseHandler handler{[](int) { return updates::BodyChoice::Read; },
+                                       [](std::span<const std::uint8_t>) {}};
+  EXPECT_FALSE(client->get({server_->url("/files/small"), {}}, handler));
+}
+
+TEST_F(HttpClientAgainstServer, AnAnchorThatDoesNotParseFailsClosed) {
+  server_->put_file("small", "x");
+  auto client = updates::make_system_http_client({.no_progress_timeout = short_time_out,
+                                                  .extra_trust_anchor_pem = "-----BEGIN CERTIFICATE-----\nAAAA\n"});
+  updates::HttpResponseHandler handler{[](int) { return updates::BodyChoice::Read; },
+                                       [](std::span<const std::uint8_t>) {}};
+  EXPECT_FALSE(client->get({server_->url("/files/small"), {}}, handler));
+}
+
+TEST(CurlHttpClient, DefaultOptionsWaitAMinuteAndCarryTheBuildsAnchor) {
+  auto options = updates::default_http_client_options();
+  EXPECT_EQ(options.no_progress_timeout, std::chrono::seconds(60));
+  EXPECT_EQ(options.extra_trust_anchor_pem, config::dev_trust_anchor_pem);
+}
+
+}  // namespace
+}  // namespace veskor::testing

@@ -1,0 +1,184 @@
+// The cases every HTTP adapter of the updater must pass against a real
+// local HTTPS server, and the update check and download over it. Included
+// by the one platform test file of each adapter, which defines
+// client_for().
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "minisign_tool.h"
+#include "update_test_server.h"
+#include "updates/check.h"
+#include "updates/download.h"
+#include "updates/http_client.h"
+
+namespace veskor::testing {
+
+// The platform's adapter, trusting the server's test authority, with the
+// given no-progress time-out.
+std::unique_ptr<updates::HttpClient> client_for(const UpdateTestServer& server, std::chrono::seconds no_progress);
+
+// Short, so that the hanging cases end soon; the product uses a minute.
+constexpr std::chrono::seconds short_time_out{2};
+
+class HttpClientAgainstServer : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new UpdateTestServer;
+    key_ = new MinisignKey;
+  }
+  static void TearDownTestSuite() {
+    delete key_;
+    delete server_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server_->ready()) << "the test server did not start";
+    ASSERT_TRUE(key_->ok()) << "minisign -G failed";
+  }
+
+  static std::string blob() {
+    std::string data;
+    for (int i = 0; data.size() < 300'000; ++i) data += "chunk " + std::to_string(i * 7919) + "\n";
+    return data;
+  }
+
+  static UpdateTestServer* server_;
+  static MinisignKey* key_;
+};
+
+inline UpdateTestServer* HttpClientAgainstServer::server_ = nullptr;
+inline MinisignKey* HttpClientAgainstServer::key_ = nullptr;
+
+TEST_F(HttpClientAgainstServer, AnswersOfTheServer) {
+  const std::string data = blob();
+  server_->put_file("blob", data);
+  struct Case {
+    std::string name;
+    std::string path;
+    bool trusted = true;
+    updates::BodyChoice choice = updates::BodyChoice::Read;
+    int status = 0;  // 0: the request fails
+    std::string body = "";
+  };
+  const Case cases[] = {
+      {"success", "/files/blob", true, updates::BodyChoice::Read, 200, data},
+      {"success, body left unread", "/files/blob", true, updates::BodyChoice::Skip, 200},
+      {"204", "/status/204", true, updates::BodyChoice::Read, 204},
+      {"404", "/status/404", true, updates::BodyChoice::Read, 404},
+      {"redirect followed", "/redirect/blob", true, updates::BodyChoice::Read, 200, data},
+      {"server that never answers", "/hang"},
+      {"body that stalls", "/stall/blob"},
+      {"truncated body", "/truncate/blob"},
+      {"untrusted certificate", "/files/blob", false},
+  };
+  auto client = client_for(*server_, short_time_out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    int statuses = 0;
+    updates::HttpResponseHandler handler{
+        [&](int) {
+          ++statuses;
+          return c.choice;
+        },
+        [&](std::span<const std::uint8_t> chunk) { body.append(chunk.begin(), chunk.end()); },
+    };
+    auto status = client->get({server_->url(c.path, c.trusted), {{"Accept", "*/*"}}}, handler);
+    if (c.status == 0) {
+      EXPECT_FALSE(status) << "status " << (status ? *status : 0);
+      if (!status) std::cout << "  " << c.name << ": " << status.error() << "\n";
+      continue;
+    }
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(*status, c.status);
+    EXPECT_EQ(statuses, 1);
+    EXPECT_TRUE(body == c.body) << "body of " << body.size() << " bytes";
+  }
+}
+
+TEST_F(HttpClientAgainstServer, CheckAndDownloadAnUpdate) {
+  const std::string installer = "MZ" + blob();
+  server_->put_file("installer.exe", installer);
+  auto signature = key_->sign(installer);
+  ASSERT_TRUE(signature);
+  auto manifest = [&](std::string_view download_path, bool trusted = true) {
+    return R"({"version": "0.3.1", "pub_date": "2024-05-01T12:00:00Z", "platforms": {"windows-x86_64": {"url": ")" +
+           server_->url(download_path, trusted) + R"(", "signature": ")" + *signature + R"("}}})";
+  };
+  server_->put_file("latest.json", manifest("/files/installer.exe"));
+  server_->put_file("latest-404.json", manifest("/status/404"));
+  server_->put_file("latest-truncated.json", manifest("/truncate/installer.exe"));
+  server_->put_file("latest-stalled.json", manifest("/stall/installer.exe"));
+  server_->put_file("latest-hanging.json", manifest("/hang"));
+  server_->put_file("latest-untrusted.json", manifest("/files/installer.exe", false));
+
+  struct Case {
+    std::string name;
+    std::string endpoint;
+    bool trusted_endpoint = true;
+    std::string outcome = "";  // "check fails", "no update", "download fails", "installed bytes"
+  };
+  const Case cases[] = {
+      {"update found and downloaded", "/files/latest.json", true, "installed bytes"},
+      {"204: no update", "/status/204", true, "no update"},
+      {"404 manifest", "/status/404", true, "check fails"},
+      {"manifest server never answers", "/hang", true, "check fails"},
+      {"manifest truncated", "/truncate/latest.json", true, "check fails"},
+      {"manifest behind an untrusted certificate", "/files/latest.json", false, "check fails"},
+      {"download 404", "/files/latest-404.json", true, "download fails"},
+      {"download truncated", "/files/latest-truncated.json", true, "download fails"},
+      {"download stalls", "/files/latest-stalled.json", true, "download fails"},
+      {"download never answers", "/files/latest-hanging.json", true, "download fails"},
+      {"download behind an untrusted certificate", "/files/latest-untrusted.json", true, "download fails"},
+  };
+  auto client = client_for(*server_, short_time_out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    updates::UpdaterSettings settings;
+    settings.endpoints = {server_->url(c.endpoint, c.trusted_endpoint)};
+    settings.pubkey = key_->pubkey();
+    auto updater = updates::prepare_updater(settings, "0.3.0", {});
+    ASSERT_TRUE(updater) << updater.error();
+    auto update = updates::check_for_update(*updater, *client);
+    if (c.outcome == "check fails") {
+      EXPECT_FALSE(update);
+      continue;
+    }
+    ASSERT_TRUE(update) << update.error();
+    if (c.outcome == "no update") {
+      EXPECT_FALSE(*update);
+      continue;
+    }
+    ASSERT_TRUE(*update);
+    EXPECT_EQ((*update)->version, "0.3.1");
+    auto bytes = updates::download_update(*updater, **update, *client);
+    if (c.outcome == "download fails") {
+      EXPECT_FALSE(bytes);
+      continue;
+    }
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_TRUE(std::string(bytes->begin(), bytes->end()) == installer);
+  }
+
+  // The server saw the headers of both requests.
+  bool manifest_seen = false, download_seen = false;
+  for (const auto& request : server_->requests()) {
+    auto path = request.value("path", "");
+    auto headers = request.value("headers", Json::object());
+    if (path == "/files/latest.json") {
+      manifest_seen = true;
+      EXPECT_EQ(headers.value("Accept", ""), "application/json");
+      EXPECT_EQ(headers.value("User-Agent", ""), "veskor-updater/0.3.0");
+    }
+    if (path == "/files/installer.exe") {
+      download_seen = true;
+      EXPECT_EQ(headers.value("Accept", ""), "application/octet-stream");
+      EXPECT_EQ(headers.value("User-Agent", ""), "veskor-updater/0.3.0");
+    }
+  }
+  EXPECT_TRUE(manifest_seen && download_seen);
+}
+
+}  // namespace veskor::testing
