@@ -82,13 +82,10 @@ class ScratchDir {
     std::filesystem::path parent = "/tmp";
 #endif
     std::random_device random;
-    path_ = parent / ("veskor-test-" + std::to_string(random()) + std::to_string(random()));
+    path_ = parent / ("veskor-upd-test-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
+  ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
@@ -162,6 +159,15 @@ inline std::optional<int> run_linux_program(const std::vector<std::string>& argv
   int status = 0;
   if (waitpid(*child, &status, 0) != *child || !WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
+#endif
+}
+
+inline ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+#ifdef _WIN32
+  // Wine cannot remove the Linux symbolic links some tests make.
+  if (std::filesystem::exists(path_, ignored)) run_linux_program({"/bin/rm", "-rf", unix_path(path_)});
 #endif
 }
 

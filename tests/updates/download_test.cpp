@@ -21,12 +21,13 @@ struct Signed {
 };
 
 Signed& material() {
-  static Signed* signed_material = [] {
-    auto* m = new Signed;
-    m->signature = m->key.sign(installer).value_or("");
-    return m;
+  static Signed m;
+  static const bool signed_once = [] {
+    m.signature = m.key.sign(installer).value_or("");
+    return true;
   }();
-  return *signed_material;
+  (void)signed_once;
+  return m;
 }
 
 Updater updater_with_test_key() {

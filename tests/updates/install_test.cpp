@@ -33,8 +33,8 @@ class RecordingLauncher final : public InstallerLauncher {
 };
 
 MinisignKey& key() {
-  static MinisignKey* k = new MinisignKey;
-  return *k;
+  static MinisignKey k;
+  return k;
 }
 
 Updater test_updater(std::vector<std::string> program_args = {}) {
