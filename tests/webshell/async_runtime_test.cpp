@@ -2,32 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 
 namespace veskor::webshell {
 namespace {
 
 TEST(AsyncRuntime, RunsTasksConcurrentlyOnItsWorkers) {
   AsyncRuntime runtime(2);
-  // Both tasks must be running at once for the latch to open.
-  std::latch both(2);
-  std::atomic<int> done = 0;
+  // Each task waits until both are running: only concurrent workers finish.
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int done = 0;
   for (int i = 0; i < 2; ++i) {
     runtime.spawn([&] {
-      both.arrive_and_wait();
+      std::unique_lock lock(mutex);
+      ++running;
+      changed.notify_all();
+      changed.wait(lock, [&] { return running == 2; });
       ++done;
+      changed.notify_all();
     });
   }
-  EXPECT_EQ(runtime.block_on([&] { return 7; }), 7);
-  while (done < 2) std::this_thread::yield();
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return done == 2; }));
 }
 
-TEST(AsyncRuntime, BlockOnGivesTheResultOfItsWork) {
+TEST(AsyncRuntime, BlockOnGivesTheResultOfItsWorkFromAWorker) {
   AsyncRuntime runtime(1);
-  auto caller = std::this_thread::get_id();
+  EXPECT_EQ(runtime.block_on([] { return 7; }), 7);
   auto worker = runtime.block_on([] { return std::this_thread::get_id(); });
-  EXPECT_NE(worker, caller);
+  EXPECT_NE(worker, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(WindowStateFile, CorruptOrForeignContentGivesNothingOrSkipsTheEntry) {
 
 TEST(WindowStateFacility, RestoresOnCreationAndWritesWhenTheLoopEnds) {
   auto dir = std::filesystem::temp_directory_path() / ("veskor-window-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::remove_all(dir);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   auto file = dir / "localhost.app" / ".window-state.json";
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << R"({"main":{"width":1000,"height":700,"x":40,"y":50,"prev_x":40,"prev_y":50,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
@@ -75,15 +76,17 @@ TEST(WindowStateFacility, RestoresOnCreationAndWritesWhenTheLoopEnds) {
   ASSERT_TRUE(app);
   ASSERT_EQ(app->run(), 0);
 
-  std::ifstream in(file);
   std::stringstream text;
-  text << in.rdbuf();
+  {
+    std::ifstream in(file);
+    text << in.rdbuf();
+  }
   auto saved = window_state_from_json(text.str());
   ASSERT_TRUE(saved.contains("main"));
   EXPECT_EQ(saved["main"].width, 1111u);
   EXPECT_EQ(saved["main"].y, 34);
   EXPECT_NE(text.str().find("\n  \"main\": {\n    \"width\": 1111,"), std::string::npos) << text.str();
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace
