@@ -19,20 +19,22 @@ test("losing the network on a site page brings the launcher page, and the page r
   await session.act("main", { kind: "navigate", to: "https://localhost/second.html?step=2#here" });
   await session.loaded("main", "the second page", mark);
 
+  // The page cannot reach the service, and the engine sees the network go.
   mark = session.mark();
-  session.service.setOnline(false);
+  session.service.setHealthy(false);
   networkDown();
-  // The launcher page shows the offline state while the service is away.
-  await new Promise((done) => setTimeout(done, 3000));
+  const probing = await session.event((e) => e.kind === "request" && e.path === "/api/health",
+    "the launcher page's probe after the network went", mark, 30000);
   screenshot(session.display, "e2e-offline.png");
   assert.equal(session.service.events().filter((e) => e.seq > mark && e.kind === "loaded").length, 0);
 
+  // Back: the probe that the engine's "online" event starts finds the service.
+  session.service.setHealthy(true);
   networkUp();
-  session.service.setOnline(true);
-  const back = await session.loaded("main", "the page the window was on, after the network returned", mark, 40000);
+  const back = await session.loaded("main", "the page the window was on, after the network returned", probing.seq, 60000);
   assert.equal(back.url, "https://localhost/second.html?step=2#here");
-  const probe = session.service.events().find((e) => e.seq > mark && e.kind === "request" && e.path === "/api/health");
-  assert.ok(probe, "the launcher probed the service before returning");
+  const probes = session.service.events().filter((e) => e.seq > probing.seq && e.seq < back.seq && e.path === "/api/health");
+  assert.ok(probes.length >= 1, "the launcher probed the service again before returning");
   const location = await session.act("main", { kind: "location" });
   // Start page, second page, launcher page replaced by the second page.
   assert.equal(location.value.historyLength, 3);

@@ -262,7 +262,11 @@ export async function startDemoService(options = {}) {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       return send(res, 405, 'text/plain; charset=utf-8', 'GET only\n', { Allow: 'GET, HEAD' });
     }
-    if (route === '/api/health') return send(res, 200, 'text/plain; charset=utf-8', 'ok');
+    if (route === '/api/health') {
+      // An unhealthy service is seen asking, and looks unreachable to the asker.
+      if (!healthy) return req.socket.destroy();
+      return send(res, 200, 'text/plain; charset=utf-8', 'ok');
+    }
     if (route === '/desktop/latest.json') {
       const manifest = updatesDir && path.join(updatesDir, 'latest.json');
       const present = manifest && (await stat(manifest).catch(() => null))?.isFile();
@@ -290,6 +294,7 @@ export async function startDemoService(options = {}) {
   );
   let sitePort = port;
   let online = false;
+  let healthy = true;
 
   async function setOnline(wanted) {
     if (wanted === online) return;
@@ -320,6 +325,10 @@ export async function startDemoService(options = {}) {
       return controlPort;
     },
     setOnline,
+    // While unhealthy the health check's connection is cut (and recorded).
+    setHealthy: (wanted) => {
+      healthy = wanted;
+    },
     events: () => log.all(),
     waitForEvent: (predicate, timeoutMs, what) => log.wait(predicate, timeoutMs, what),
     queueAction: (target, action) => actions.queue(target, action),
