@@ -5,7 +5,7 @@ import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { startSession, waitFor } from "./session.mjs";
-import { startProgram, closeWindow, setGeometry, makeProfile, startDisplay } from "./harness.mjs";
+import { startProgram, closeWindow, setGeometry, makeProfile, startDisplay, startService, windows } from "./harness.mjs";
 
 async function exitOf(program, what, timeoutMs = 15000) {
   return Promise.race([program.exited,
@@ -94,5 +94,28 @@ test("the main window comes back where it was left, from .window-state.json", as
     assert.deepEqual([restored.x, restored.y, restored.width, restored.height], [40, 30, 1000, 700]);
   } finally {
     await session.stop();
+  }
+});
+
+test("copies started at once: exactly one runs, every other one hands over and ends with 0", async () => {
+  const display = await startDisplay();
+  const profile = makeProfile();
+  const service = await startService();
+  const copies = Array.from({ length: 6 }, () => startProgram(display.display, profile));
+  try {
+    await waitFor(() => copies.filter((c) => c.child.exitCode !== null).length === 5, "five copies to end", 30000);
+    for (const copy of copies.filter((c) => c.child.exitCode !== null)) {
+      const end = await copy.exited;
+      assert.equal(end.code, 0, end.stderr);
+    }
+    await waitFor(() => windows(display.display).length === 1, "the one main window");
+    await new Promise((done) => setTimeout(done, 500));
+    assert.equal(windows(display.display).length, 1);
+  } finally {
+    for (const copy of copies) if (copy.child.exitCode === null) copy.child.kill("SIGTERM");
+    await Promise.all(copies.map((c) => c.exited));
+    await service.close();
+    display.stop();
+    profile.remove();
   }
 });
