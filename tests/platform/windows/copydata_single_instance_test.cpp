@@ -1,0 +1,75 @@
+// Two real processes meet through the named mutex, the hidden window and
+// WM_COPYDATA: this test program plays the first copy and starts itself
+// again as the second.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "shell/handoff_payload.h"
+#include "shell/single_instance_names.h"
+#include "shell/single_instance_transport.h"
+
+namespace veskor::shell {
+namespace {
+
+constexpr wchar_t child_flag[] = L"VESKOR_SINGLE_INSTANCE_CHILD";
+
+
+// The second copy: started by the test below with the first copy's names.
+TEST(CopyDataSecondCopy, HandsOverItsCommandLine) {
+  wchar_t identifier[256];
+  if (GetEnvironmentVariableW(child_flag, identifier, 256) == 0) GTEST_SKIP() << "runs as the second copy only";
+  std::string id(identifier, identifier + wcslen(identifier));
+  auto transport = make_system_single_instance_transport(single_instance_names(id));
+  auto first = transport->claim();
+  ASSERT_TRUE(first);
+  ASSERT_FALSE(*first);
+  ASSERT_TRUE(transport->find_first());
+  std::vector<std::string> args{"veskor.exe", "veskor://account", "\xc3\xa9t\xc3\xa9 \"quoted\""};
+  transport->send(handoff_kind, encode_handoff("C:\\work dir", args), std::chrono::milliseconds(10000));
+}
+
+TEST(CopyDataSingleInstance, TheSecondCopyFindsTheFirstAndHandsItsCommandLineOver) {
+  std::string id = "test.single-instance." + std::to_string(GetCurrentProcessId()) + ".app";
+  auto transport = make_system_single_instance_transport(single_instance_names(id));
+  auto first = transport->claim();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(*first);
+  std::optional<Handoff> received;
+  ASSERT_TRUE(transport->listen([&](std::uint64_t kind, std::string payload) { received = decode_handoff(kind, payload); }));
+
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=CopyDataSecondCopy.*";
+  std::wstring wide_id(id.begin(), id.end());
+  SetEnvironmentVariableW(child_flag, wide_id.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  SetEnvironmentVariableW(child_flag, nullptr);
+
+  // The hand-off window belongs to this thread: pump its messages until the
+  // second copy has ended.
+  DWORD deadline = GetTickCount() + 20000;
+  while (GetTickCount() < deadline) {
+    DWORD woken = MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, 100, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (woken == WAIT_OBJECT_0) break;
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(child.hProcess, &code);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->directory, "C:\\work dir");
+  EXPECT_EQ(received->args, (std::vector<std::string>{"veskor.exe", "veskor://account", "\xc3\xa9t\xc3\xa9 \"quoted\""}));
+}
+
+}  // namespace
+}  // namespace veskor::shell
