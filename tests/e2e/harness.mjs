@@ -83,6 +83,19 @@ export function startProgram(display, profile, args = []) {
   return { child, exited, stderr: () => stderr };
 }
 
+// How the program ended, or an error naming `what` when it did not in time.
+export async function exitOf(program, what, timeoutMs = 15000) {
+  let timer;
+  const late = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`${what} did not end within ${timeoutMs} ms`)), timeoutMs);
+  });
+  try {
+    return await Promise.race([program.exited, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 export function windows(display) {
   const out = execFileSync(xwinBin, ["list"], { env: { DISPLAY: display }, encoding: "utf8" });
   return out.split("\n").filter(Boolean).map((line) => {

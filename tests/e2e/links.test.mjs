@@ -5,12 +5,7 @@ import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { startSession, waitFor } from "./session.mjs";
-import { startProgram, closeWindow, setGeometry, makeProfile, startDisplay, startService, windows } from "./harness.mjs";
-
-async function exitOf(program, what, timeoutMs = 15000) {
-  return Promise.race([program.exited,
-    new Promise((_, fail) => setTimeout(() => fail(new Error(`${what} did not end`)), timeoutMs))]);
-}
+import { exitOf, startProgram, closeWindow, setGeometry, makeProfile, startDisplay, startService, windows } from "./harness.mjs";
 
 test("a first start with a link opens its page during start-up", async () => {
   const session = await startSession({ args: ["veskor://second.html?target=main#keys"] });

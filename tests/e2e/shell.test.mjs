@@ -3,7 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startSession, verifyWithOpenssl, waitFor } from "./session.mjs";
-import { screenshot, closeWindow } from "./harness.mjs";
+import { screenshot, closeWindow, exitOf } from "./harness.mjs";
 
 const refused = "Command shell_info not allowed by the application's permissions";
 let session;
@@ -124,7 +124,6 @@ test("closing an extra window leaves the program running; closing the main windo
   await waitFor(() => session.windows().length === list.length - 1, "the extra window to close");
   assert.equal(session.program.child.exitCode, null);
   closeWindow(session.display, main.id);
-  const end = await Promise.race([session.program.exited,
-    new Promise((_, fail) => setTimeout(() => fail(new Error("the program did not end")), 10000))]);
+  const end = await exitOf(session.program, "the program", 10000);
   assert.equal(end.code, 0, end.stderr);
 });
