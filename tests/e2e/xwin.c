@@ -13,6 +13,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+/* Windows come and go while we look: one that is gone is simply skipped. */
+static int ignore_errors(Display* display, XErrorEvent* error) {
+  (void)display;
+  (void)error;
+  return 0;
+}
+
 static void print_window(Display* display, Window window) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return;
@@ -55,6 +62,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "xwin: cannot open display\n");
     return 1;
   }
+  XSetErrorHandler(ignore_errors);
   Window root = DefaultRootWindow(display);
   if (strcmp(argv[1], "list") == 0) {
     Window parent, *children = NULL;
