@@ -1,11 +1,8 @@
-// Finding or making the device key: the provider search and the handles it
-// leaves open for exactly one operation.
+// The device key's names, and the handles that one operation holds open.
 #pragma once
 
 #include <array>
-#include <expected>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "identity/key_storage.h"
@@ -32,7 +29,8 @@ class DeviceKeyHandles {
   DeviceKeyHandles& operator=(const DeviceKeyHandles&) = delete;
   ~DeviceKeyHandles();
 
-  // Takes ownership of a key handle opened or made in this provider.
+  // Takes ownership of a key handle opened or made in this provider,
+  // releasing the one it held before.
   void own_key(KeyStorageHandle key);
 
   KeyStorage& storage() const { return *storage_; }
@@ -44,9 +42,5 @@ class DeviceKeyHandles {
   std::optional<KeyStorageHandle> provider_;
   std::optional<KeyStorageHandle> key_;
 };
-
-// Opens the device key in the first provider that can open or make it. Only
-// the last provider's failure is reported; earlier ones are dropped unseen.
-std::expected<DeviceKeyHandles, std::string> open_device_key(KeyStorage& storage);
 
 }  // namespace veskor::identity

@@ -9,7 +9,7 @@
 namespace veskor::identity {
 
 webshell::InvokeResult device_sign(const webshell::AppHandle& app, const webshell::Invoke& call,
-                                   KeyStorage& key_storage, const EnvironmentLookup& environment) {
+                                   DeviceKeyStore& key_store, const EnvironmentLookup& environment) {
   auto challenge = string_argument(call.args, "device_sign", "challenge");
   if (!challenge) return std::unexpected(challenge.error());
   if (auto allowed = require_site_origin(app, call.caller.window_label); !allowed) {
@@ -20,15 +20,18 @@ webshell::InvokeResult device_sign(const webshell::AppHandle& app, const webshel
     return std::unexpected(std::string("The challenge is not valid."));
   }
 
-  auto device_key = read_public_key(key_storage);
+  // One opening for both: the public key sent is the key that signed.
+  auto device_key = key_store.open_device_key();
   if (!device_key) return std::unexpected(device_key.error());
-  auto signature = sign_digest(key_storage, sha256(as_bytes(*challenge)));
+  auto public_key = read_public_key(*device_key);
+  if (!public_key) return std::unexpected(public_key.error());
+  auto signature = sign_digest(*device_key, sha256(as_bytes(*challenge)));
   if (!signature) return std::unexpected(signature.error());
 
   OrderedJson reply;
-  reply["publicKey"] = device_key->public_key;
+  reply["publicKey"] = public_key->public_key;
   reply["signature"] = base64url_encode(*signature);
-  reply["deviceId"] = device_key->device_id;
+  reply["deviceId"] = public_key->device_id;
   reply["computerName"] = computer_name(environment);
   reply["appVersion"] = app.config().version;
   return reply;

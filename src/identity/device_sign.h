@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "identity/computer_name.h"
-#include "identity/key_storage.h"
+#include "identity/device_key_store.h"
 #include "webshell/app_handle.h"
 #include "webshell/invoke.h"
 
@@ -16,9 +16,9 @@ inline constexpr std::size_t max_challenge_bytes = 512;
 
 // {publicKey, signature, deviceId, computerName, appVersion}, in that order,
 // or one error sentence. Checks in this order: the `challenge` argument, the
-// site origin, the challenge's length, then the key storage (opened twice:
-// public key, then signature; a TPM signature may take a second).
+// site origin, the challenge's length, then the key storage (opened once for
+// the public key and the signature; a TPM signature may take a second).
 webshell::InvokeResult device_sign(const webshell::AppHandle& app, const webshell::Invoke& call,
-                                   KeyStorage& key_storage, const EnvironmentLookup& environment);
+                                   DeviceKeyStore& key_store, const EnvironmentLookup& environment);
 
 }  // namespace veskor::identity

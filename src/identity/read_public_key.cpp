@@ -1,7 +1,6 @@
 #include "identity/read_public_key.h"
 
 #include "base/encoding.h"
-#include "identity/device_key_handles.h"
 #include "identity/status_error.h"
 
 namespace veskor::identity {
@@ -19,22 +18,26 @@ DevicePublicKey describe_point(std::span<const std::uint8_t> point) {
 
 }  // namespace
 
-std::expected<DevicePublicKey, std::string> read_public_key(KeyStorage& storage) {
-  auto handles = open_device_key(storage);
-  if (!handles) return std::unexpected(handles.error());
-
+std::expected<DevicePublicKey, std::string> read_public_key(const DeviceKeyHandles& device_key) {
+  KeyStorage& storage = device_key.storage();
   std::uint32_t size = 0;
-  KeyStorageStatus status = storage.export_key(handles->key(), public_blob_type, {}, size, 0);
+  KeyStorageStatus status = storage.export_key(device_key.key(), public_blob_type, {}, size, 0);
   if (status != status_success) return std::unexpected(status_error("Reading the public key", status));
 
-  // Declared after the handles, so it goes before them.
   Bytes blob(size);
   std::uint32_t written = 0;
-  status = storage.export_key(handles->key(), public_blob_type, blob, written, 0);
+  status = storage.export_key(device_key.key(), public_blob_type, blob, written, 0);
   if (status != status_success) return std::unexpected(status_error("Reading the public key", status));
   // The header is not examined: the key was asked for as ECDSA_P256.
-  if (blob.size() < point_offset + point_size) return std::unexpected(std::string("The public key has an unexpected size."));
+  if (blob.size() < point_offset + point_size)
+    return std::unexpected(std::string("The public key has an unexpected size."));
   return describe_point(std::span(blob).subspan(point_offset, point_size));
+}
+
+std::expected<DevicePublicKey, std::string> read_public_key(DeviceKeyStore& store) {
+  auto device_key = store.open_device_key();
+  if (!device_key) return std::unexpected(device_key.error());
+  return read_public_key(*device_key);
 }
 
 }  // namespace veskor::identity

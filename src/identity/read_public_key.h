@@ -4,7 +4,8 @@
 #include <expected>
 #include <string>
 
-#include "identity/key_storage.h"
+#include "identity/device_key_handles.h"
+#include "identity/device_key_store.h"
 
 namespace veskor::identity {
 
@@ -13,8 +14,11 @@ struct DevicePublicKey {
   std::string device_id;   // the first 8 bytes of SHA-256 over the point, lowercase hex: 16 characters
 };
 
-// Opens (or makes) the device key, exports its public blob and releases
-// every handle before returning.
-std::expected<DevicePublicKey, std::string> read_public_key(KeyStorage& storage);
+// Exports the public blob of the open device key.
+std::expected<DevicePublicKey, std::string> read_public_key(const DeviceKeyHandles& device_key);
+
+// Opens (or makes) the device key, reads it, and releases every handle
+// before returning.
+std::expected<DevicePublicKey, std::string> read_public_key(DeviceKeyStore& store);
 
 }  // namespace veskor::identity

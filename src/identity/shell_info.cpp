@@ -6,7 +6,7 @@
 namespace veskor::identity {
 
 webshell::InvokeResult shell_info(const webshell::AppHandle& app, const webshell::Invoke& call,
-                                  KeyStorage& key_storage, const EnvironmentLookup& environment) {
+                                  DeviceKeyStore& key_store, const EnvironmentLookup& environment) {
   if (auto allowed = require_site_origin(app, call.caller.window_label); !allowed) {
     return std::unexpected(allowed.error());
   }
@@ -14,7 +14,7 @@ webshell::InvokeResult shell_info(const webshell::AppHandle& app, const webshell
   std::string name = computer_name(environment);
   // A key storage that cannot be used shows only as a null deviceId; its
   // error is dropped here on purpose.
-  auto device_key = read_public_key(key_storage);
+  auto device_key = read_public_key(key_store);
 
   OrderedJson reply;
   reply["bridge"] = 1;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "identity/computer_name.h"
-#include "identity/key_storage.h"
+#include "identity/device_key_store.h"
 #include "webshell/app_handle.h"
 #include "webshell/invoke.h"
 
@@ -13,6 +13,6 @@ namespace veskor::identity {
 // site-origin refusal. Blocks its worker thread on the main thread and the key
 // storage.
 webshell::InvokeResult shell_info(const webshell::AppHandle& app, const webshell::Invoke& call,
-                                  KeyStorage& key_storage, const EnvironmentLookup& environment);
+                                  DeviceKeyStore& key_store, const EnvironmentLookup& environment);
 
 }  // namespace veskor::identity

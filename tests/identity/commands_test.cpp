@@ -151,8 +151,8 @@ TEST_F(Commands, DeviceSignSignsTheChallengeAndRepliesInItsKeyOrder) {
   // SHA-256("hello"), and nothing else, reaches the key storage.
   ASSERT_EQ(storage_->digests().size(), 1u);
   EXPECT_EQ(hex_lower(storage_->digests()[0]), "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824");
-  // The key storage is opened twice: once for the public key, once to sign.
-  EXPECT_EQ(storage_->opened(), 4);
+  // One opening serves the public key and the signature.
+  EXPECT_EQ(storage_->opened(), 2);
   expect_all_released();
 }
 
@@ -338,9 +338,6 @@ TEST_F(Commands, KeyStorageFailuresReachThePageOfDeviceSign) {
       {"a short blob", [](FakeKeyStorage& s) { s.export_size = 40; }, "The public key has an unexpected size."},
       {"no signature", [](FakeKeyStorage& s) { s.sign_status = 0x80090027; }, "Signing failed (0x80090027)"},
       {"no signature size", [](FakeKeyStorage& s) { s.sign_size_status = 0x8009000b; }, "Signing failed (0x8009000b)"},
-      // Openings 0 and 1 read the public key; 2 and 3 sign.
-      {"the second opening fails", [](FakeKeyStorage& s) { s.open_overrides[3] = 0x80090030; },
-       "Opening the key store failed (0x80090030)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,6 +393,52 @@ TEST_F(Commands, TwoSigningCallsRunAtOnceAndBothSucceed) {
     EXPECT_EQ((*reply)["deviceId"], sample_device_id);
   }
   EXPECT_TRUE(storage_->all_met()) << "the two signing calls never ran at the same time";
+  expect_all_released();
+}
+
+TEST_F(Commands, ThePublicKeySentIsTheKeyThatSigned) {
+  // The platform provider fails once, then works: each opening of the key
+  // may land in another provider, so there is only one.
+  const std::string platform(key_providers[0]);
+  storage_->providers[platform] = {};
+  storage_->open_overrides[0] = 0x80090030;
+  ASSERT_TRUE(sign("c").has_value());
+  // The call and the key handle it used, of each export and signing.
+  std::vector<std::string> used;
+  for (const auto& line : storage_->calls()) {
+    if (!line.starts_with("export_key") && !line.starts_with("sign_hash")) continue;
+    used.push_back(line.substr(0, line.find(' ', line.find("key="))));
+  }
+  EXPECT_EQ(used,
+            (std::vector<std::string>{"export_key key=2", "export_key key=2", "sign_hash key=2", "sign_hash key=2"}));
+  expect_all_released();
+}
+
+TEST_F(Commands, FirstCallsAtOnceOnANewAccountShareOneKey) {
+  storage_->providers[software].open_key = nte_bad_keyset;
+  storage_->missing_key_rendezvous = 2;
+  std::promise<webshell::InvokeResult> replies[2];
+  const char* commands[2] = {"shell_info", "device_sign"};
+  for (int i = 0; i < 2; ++i) {
+    webshell::Invoke invoke;
+    invoke.command = commands[i];
+    invoke.args = {{"challenge", "first"}};
+    invoke.caller = {"main", site_url(), false};
+    invoke.respond = [&replied = replies[i]](webshell::InvokeResult result) { replied.set_value(std::move(result)); };
+    app_->send(std::move(invoke));
+  }
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(commands[i]);
+    auto arrived = replies[i].get_future();
+    ASSERT_EQ(arrived.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "no reply";
+    auto reply = arrived.get();
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    EXPECT_EQ((*reply)["deviceId"], sample_device_id);
+  }
+  EXPECT_TRUE(storage_->all_met()) << "the two calls never found the key missing at once";
+  int made = 0;
+  for (const auto& line : storage_->calls()) made += line.starts_with("create_persisted_key") ? 1 : 0;
+  EXPECT_EQ(made, 1);
   expect_all_released();
 }
 

@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "fake_key_storage.h"
 #include "identity/device_key_handles.h"
+#include "identity/device_key_store.h"
 #include "identity/read_public_key.h"
 #include "identity/sign_digest.h"
 
@@ -74,19 +76,19 @@ TEST(OpenDeviceKey, TriesThePlatformProviderThenTheSoftwareProvider) {
        {free_provider(1), free_key(3), free_provider(2)}},
       {"no key yet: the platform provider makes it",
        {.open_key = nte_bad_keyset}, {}, platform, 1, 2, "",
-       {open_store(platform), open_key(1), create_key(1), finalize(2)},
+       {open_store(platform), open_key(1), open_key(1), create_key(1), finalize(2)},
        {free_key(2), free_provider(1)}},
       {"platform provider cannot create the key",
        {.open_key = nte_bad_keyset, .create = 0x80090009}, {}, software, 2, 3, "",
-       {open_store(platform), open_key(1), create_key(1), open_store(software), open_key(2)},
+       {open_store(platform), open_key(1), open_key(1), create_key(1), open_store(software), open_key(2)},
        {free_provider(1), free_key(3), free_provider(2)}},
       {"platform provider cannot finalize the key",
        {.open_key = nte_bad_keyset, .finalize = device_not_ready}, {}, software, 3, 4, "",
-       {open_store(platform), open_key(1), create_key(1), finalize(2), open_store(software), open_key(3)},
+       {open_store(platform), open_key(1), open_key(1), create_key(1), finalize(2), open_store(software), open_key(3)},
        {free_key(2), free_provider(1), free_key(4), free_provider(3)}},
       {"no key yet: the software provider makes it",
        {.open = no_device}, {.open_key = nte_bad_keyset}, software, 1, 2, "",
-       {open_store(platform), open_store(software), open_key(1), create_key(1), finalize(2)},
+       {open_store(platform), open_store(software), open_key(1), open_key(1), create_key(1), finalize(2)},
        {free_key(2), free_provider(1)}},
       {"neither key store opens",
        {.open = device_not_ready}, {.open = 0x8009001e}, std::nullopt, 0, 0,
@@ -111,14 +113,14 @@ TEST(OpenDeviceKey, TriesThePlatformProviderThenTheSoftwareProvider) {
       {"software provider cannot create the key",
        {.open = no_device}, {.open_key = nte_bad_keyset, .create = 0x80090009}, std::nullopt, 0, 0,
        "Making the device key failed (0x80090009)",
-       {open_store(platform), open_store(software), open_key(1), create_key(1)},
+       {open_store(platform), open_store(software), open_key(1), open_key(1), create_key(1)},
        {free_provider(1)}},
       {"software provider cannot finalize the key",
        {.open_key = nte_bad_keyset, .finalize = device_not_ready}, {.open_key = nte_bad_keyset, .finalize = 0x10},
        std::nullopt, 0, 0,
        "Making the device key failed (0x00000010)",
-       {open_store(platform), open_key(1), create_key(1), finalize(2), open_store(software), open_key(3),
-        create_key(3), finalize(4)},
+       {open_store(platform), open_key(1), open_key(1), create_key(1), finalize(2), open_store(software), open_key(3),
+        open_key(3), create_key(3), finalize(4)},
        {free_key(2), free_provider(1), free_key(4), free_provider(3)}},
   };
   for (const FallbackCase& c : cases) {
@@ -127,7 +129,7 @@ TEST(OpenDeviceKey, TriesThePlatformProviderThenTheSoftwareProvider) {
     storage.providers[platform] = c.platform;
     storage.providers[software] = c.software;
     {
-      auto handles = open_device_key(storage);
+      auto handles = DeviceKeyStore(storage).open_device_key();
       if (c.provider) {
         ASSERT_TRUE(handles.has_value()) << handles.error();
         EXPECT_EQ(handles->provider(), static_cast<KeyStorageHandle>(c.provider_handle));
@@ -151,7 +153,7 @@ TEST(OpenDeviceKey, NoKeyNeverGivesAnOpeningError) {
     FakeKeyStorage storage;
     storage.providers[platform] = {.open_key = nte_bad_keyset, .create = create};
     storage.providers[software] = {.open_key = nte_bad_keyset, .create = create};
-    auto handles = open_device_key(storage);
+    auto handles = DeviceKeyStore(storage).open_device_key();
     if (!handles) {
       EXPECT_EQ(handles.error(), "Making the device key failed (0x80090029)");
     }
@@ -169,6 +171,51 @@ struct ReadCase {
 const DevicePublicKey sample_key = {
     "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0-Pw",
     "fdeab9acf3710362"};
+
+TEST(OpenDeviceKey, FirstUsesAtOnceShareOneKeyInTheFirstProviderThatWorks) {
+  // Both callers find the key missing before either makes it. One store is
+  // one process; two stores over one key storage are two processes.
+  struct Case {
+    const char* name;
+    bool platform_works;
+    bool one_process;
+  };
+  const Case cases[] = {
+      {"software provider, one process", false, true},
+      {"platform provider, one process", true, true},
+      {"software provider, two processes", false, false},
+      {"platform provider, two processes", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeKeyStorage storage;
+    if (c.platform_works) storage.providers[platform] = {.open_key = nte_bad_keyset};
+    storage.providers[software].open_key = nte_bad_keyset;
+    storage.missing_key_rendezvous = 2;
+    DeviceKeyStore first_store(storage);
+    DeviceKeyStore second_store(storage);
+    DeviceKeyStore* stores[2] = {&first_store, c.one_process ? &first_store : &second_store};
+    std::expected<DevicePublicKey, std::string> keys[2];
+    {
+      std::jthread first([&] { keys[0] = read_public_key(*stores[0]); });
+      std::jthread second([&] { keys[1] = read_public_key(*stores[1]); });
+    }
+    EXPECT_TRUE(storage.all_met()) << "the two callers never found the key missing at once";
+    for (const auto& key : keys) {
+      ASSERT_TRUE(key.has_value()) << key.error();
+      EXPECT_EQ(key->device_id, sample_key.device_id);
+    }
+    if (c.platform_works) {
+      EXPECT_EQ(storage.providers[software].open_key, nte_bad_keyset) << "a second key in the software provider";
+    }
+    if (c.one_process) {
+      int made = 0;
+      for (const auto& line : storage.calls()) made += line.starts_with("create_persisted_key") ? 1 : 0;
+      EXPECT_EQ(made, 1);
+    }
+    expect_all_released(storage);
+  }
+}
 
 TEST(ReadPublicKey, TakesThePointFromBytes8To71OfTheBlob) {
   const ReadCase cases[] = {
@@ -211,7 +258,8 @@ TEST(ReadPublicKey, TakesThePointFromBytes8To71OfTheBlob) {
     SCOPED_TRACE(c.name);
     FakeKeyStorage storage;
     c.script(storage);
-    auto key = read_public_key(storage);
+    DeviceKeyStore store(storage);
+    auto key = read_public_key(store);
     if (c.key) {
       ASSERT_TRUE(key.has_value()) << key.error();
       EXPECT_EQ(key->public_key, c.key->public_key);
@@ -226,7 +274,8 @@ TEST(ReadPublicKey, TakesThePointFromBytes8To71OfTheBlob) {
 
 TEST(ReadPublicKey, AsksForTheSizeThenExportsAndReleasesKeyThenProvider) {
   FakeKeyStorage storage;
-  ASSERT_TRUE(read_public_key(storage).has_value());
+  DeviceKeyStore store(storage);
+  ASSERT_TRUE(read_public_key(store).has_value());
   EXPECT_EQ(storage.calls(), (Strings{open_store(platform), open_store(software), open_key(1),
                                       "export_key key=2 type=ECCPUBLICBLOB buffer=0 flags=0x0",
                                       "export_key key=2 type=ECCPUBLICBLOB buffer=72 flags=0x0"}));
@@ -236,8 +285,9 @@ TEST(ReadPublicKey, AsksForTheSizeThenExportsAndReleasesKeyThenProvider) {
 TEST(ReadPublicKey, OpensTheKeyStorageAnewForEveryCall) {
   FakeKeyStorage storage;
   storage.providers[software].open_key = nte_bad_keyset;
-  auto first = read_public_key(storage);
-  auto second = read_public_key(storage);
+  DeviceKeyStore store(storage);
+  auto first = read_public_key(store);
+  auto second = read_public_key(store);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->device_id, second->device_id);
   // Made once, then opened; four handles opened and freed in all.
@@ -283,7 +333,8 @@ TEST(SignDigest, GivesTheSignatureCutToTheReportedLength) {
     SCOPED_TRACE(c.name);
     FakeKeyStorage storage;
     c.script(storage);
-    auto signature = sign_digest(storage, digest);
+    DeviceKeyStore store(storage);
+    auto signature = sign_digest(store, digest);
     if (c.signature) {
       ASSERT_TRUE(signature.has_value()) << signature.error();
       EXPECT_EQ(*signature, *c.signature);
@@ -300,7 +351,8 @@ TEST(SignDigest, GivesTheSignatureCutToTheReportedLength) {
 TEST(SignDigest, SignsSilentlyAndReleasesKeyThenProvider) {
   FakeKeyStorage storage;
   Sha256Digest digest{};
-  ASSERT_TRUE(sign_digest(storage, digest).has_value());
+  DeviceKeyStore store(storage);
+  ASSERT_TRUE(sign_digest(store, digest).has_value());
   EXPECT_EQ(storage.calls(), (Strings{open_store(platform), open_store(software), open_key(1),
                                       "sign_hash key=2 digest=32 buffer=0 flags=0x40",
                                       "sign_hash key=2 digest=32 buffer=64 flags=0x40"}));

@@ -50,6 +50,13 @@ KeyStorageHandle FakeKeyStorage::add(bool is_key, const std::string& provider_na
 
 void FakeKeyStorage::record(std::string call) { calls_.push_back(std::move(call)); }
 
+void FakeKeyStorage::meet(std::unique_lock<std::mutex>& lock, int& inside, int expected) {
+  ++inside;
+  met_.notify_all();
+  bool met = met_.wait_for(lock, std::chrono::seconds(20), [&] { return inside >= expected; });
+  all_met_ = all_met_ && met;
+}
+
 KeyStorageStatus FakeKeyStorage::open_storage_provider(KeyStorageHandle& provider, std::string_view provider_name,
                                                        std::uint32_t flags) {
   std::lock_guard lock(mutex_);
@@ -65,12 +72,15 @@ KeyStorageStatus FakeKeyStorage::open_storage_provider(KeyStorageHandle& provide
 
 KeyStorageStatus FakeKeyStorage::open_key(KeyStorageHandle provider, KeyStorageHandle& key, std::string_view key_name,
                                           std::uint32_t legacy_key_spec, std::uint32_t flags) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   record(text("open_key provider=", provider, " name=", key_name, " spec=", legacy_key_spec, " flags=", Hex{flags}));
   auto owner = live_.find(provider);
   if (owner == live_.end() || owner->second.is_key) return nte_invalid_handle;
   const std::string name = owner->second.provider_name;
   KeyStorageStatus status = providers.at(name).open_key;
+  if (status == nte_bad_keyset && missing_now_ < missing_key_rendezvous) {
+    meet(lock, missing_now_, missing_key_rendezvous);
+  }
   if (status != status_success) return status;
   key = add(true, name);
   return status_success;
@@ -80,10 +90,12 @@ KeyStorageStatus FakeKeyStorage::create_persisted_key(KeyStorageHandle provider,
                                                       std::string_view algorithm, std::string_view key_name,
                                                       std::uint32_t legacy_key_spec, std::uint32_t flags) {
   std::lock_guard lock(mutex_);
-  record(text("create_persisted_key provider=", provider, " algorithm=", algorithm, " name=", key_name, " spec=", legacy_key_spec, " flags=", Hex{flags}));
+  record(text("create_persisted_key provider=", provider, " algorithm=", algorithm, " name=", key_name,
+              " spec=", legacy_key_spec, " flags=", Hex{flags}));
   auto owner = live_.find(provider);
   if (owner == live_.end() || owner->second.is_key) return nte_invalid_handle;
   const std::string name = owner->second.provider_name;
+  if (providers.at(name).open_key == status_success) return nte_exists;
   KeyStorageStatus status = providers.at(name).create;
   if (status != status_success) return status;
   key = add(true, name);
@@ -97,6 +109,7 @@ KeyStorageStatus FakeKeyStorage::finalize_key(KeyStorageHandle key, std::uint32_
   if (found == live_.end() || !found->second.is_key) return nte_invalid_handle;
   FakeProvider& provider = providers.at(found->second.provider_name);
   if (provider.finalize != status_success) return provider.finalize;
+  if (provider.open_key == status_success) return nte_exists;
   provider.open_key = status_success;
   return status_success;
 }
@@ -129,12 +142,7 @@ KeyStorageStatus FakeKeyStorage::sign_hash(KeyStorageHandle key, std::span<const
     return sign_size_status;
   }
   digests_.emplace_back(digest.begin(), digest.end());
-  if (sign_rendezvous > 0) {
-    ++signing_now_;
-    met_.notify_all();
-    bool met = met_.wait_for(lock, std::chrono::seconds(20), [this] { return signing_now_ >= sign_rendezvous; });
-    all_met_ = all_met_ && met;
-  }
+  if (sign_rendezvous > 0) meet(lock, signing_now_, sign_rendezvous);
   if (sign_status != status_success) return sign_status;
   std::size_t count = std::min(output.size(), signature.size());
   std::copy_n(signature.begin(), count, output.begin());

@@ -38,7 +38,7 @@ class FakeKeyStorage final : public KeyStorage {
   KeyStorageStatus export_size_status = status_success;
   std::uint32_t export_size = 72;  // reported by the size query
   KeyStorageStatus export_status = status_success;
-  Bytes blob = sample_blob();  // written, as far as the buffer holds
+  Bytes blob = sample_blob();                   // written, as far as the buffer holds
   std::optional<std::uint32_t> export_written;  // reported; default: bytes written
 
   KeyStorageStatus sign_size_status = status_success;
@@ -49,10 +49,15 @@ class FakeKeyStorage final : public KeyStorage {
   // Holds each signature until this many signing calls are inside at once
   // (bounded wait); `all_met` tells whether they met.
   int sign_rendezvous = 0;
+  // Holds each of the first this many openings that find no key until all of
+  // them have (bounded wait): first uses that all see the key missing before
+  // any of them makes it.
+  int missing_key_rendezvous = 0;
 
   // Starts as most machines without a TPM: the platform provider cannot be
   // opened, the software provider holds the key. A finalized key is then
-  // found by later openings of its provider.
+  // found by later openings of its provider, and making another one of that
+  // name there gives nte_exists, as the name is taken.
   FakeKeyStorage();
 
   KeyStorageStatus open_storage_provider(KeyStorageHandle& provider, std::string_view provider_name,
@@ -65,8 +70,8 @@ class FakeKeyStorage final : public KeyStorage {
   KeyStorageStatus finalize_key(KeyStorageHandle key, std::uint32_t flags) override;
   KeyStorageStatus export_key(KeyStorageHandle key, std::string_view blob_type, std::span<std::uint8_t> output,
                               std::uint32_t& size, std::uint32_t flags) override;
-  KeyStorageStatus sign_hash(KeyStorageHandle key, std::span<const std::uint8_t> digest,
-                             std::span<std::uint8_t> output, std::uint32_t& size, std::uint32_t flags) override;
+  KeyStorageStatus sign_hash(KeyStorageHandle key, std::span<const std::uint8_t> digest, std::span<std::uint8_t> output,
+                             std::uint32_t& size, std::uint32_t flags) override;
   KeyStorageStatus free_object(KeyStorageHandle object) override;
 
   // Recorded calls, e.g. "open_key provider=1 name=VESKOR device key spec=0 flags=0x40".
@@ -82,10 +87,12 @@ class FakeKeyStorage final : public KeyStorage {
  private:
   KeyStorageHandle add(bool is_key, const std::string& provider_name);
   void record(std::string call);
+  void meet(std::unique_lock<std::mutex>& lock, int& inside, int expected);
 
   mutable std::mutex mutex_;
   std::condition_variable met_;
   int signing_now_ = 0;
+  int missing_now_ = 0;
   bool all_met_ = true;
   std::vector<std::string> calls_;
   std::vector<std::string> frees_;

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "base/encoding.h"
 #include "base/environment.h"
@@ -18,6 +21,7 @@
 #include "headless_app.h"
 #include "identity/commands.h"
 #include "identity/device_key_handles.h"
+#include "identity/device_key_store.h"
 #include "identity/read_public_key.h"
 #include "identity/sign_digest.h"
 #include "openssl_oracle.h"
@@ -52,6 +56,13 @@ std::set<std::string> entries_of(const std::filesystem::path& folder) {
 Bytes point_of(const std::string& public_key) {
   auto point = base64url_decode(public_key);
   return point.value_or(Bytes());
+}
+
+// The device key as one call of a command reads it: through a store of its
+// own, as in a process of its own.
+std::expected<identity::DevicePublicKey, std::string> read_device_key(identity::KeyStorage& storage) {
+  identity::DeviceKeyStore store(storage);
+  return identity::read_public_key(store);
 }
 
 class OpenSslKeyStorageTest : public ::testing::Test {
@@ -102,7 +113,7 @@ TEST_F(OpenSslKeyStorageTest, MakesTheKeyOnceInAPrivateFolderWhateverTheUmask) {
     std::filesystem::remove_all(scratch_.path() / "data");
     mode_t previous = ::umask(umask_value);
     OpenSslKeyStorage storage = make_storage();
-    auto made = identity::read_public_key(storage);
+    auto made = read_device_key(storage);
     ::umask(previous);
     ASSERT_TRUE(made.has_value()) << made.error();
 
@@ -115,9 +126,9 @@ TEST_F(OpenSslKeyStorageTest, MakesTheKeyOnceInAPrivateFolderWhateverTheUmask) {
               veskor::testing::p256_public_key_der(point_of(made->public_key)));
 
     // Later calls, also of another instance, open the same key.
-    auto again = identity::read_public_key(storage);
+    auto again = read_device_key(storage);
     auto other = make_storage();
-    auto elsewhere = identity::read_public_key(other);
+    auto elsewhere = read_device_key(other);
     ASSERT_TRUE(again && elsewhere);
     EXPECT_EQ(again->public_key, made->public_key);
     EXPECT_EQ(elsewhere->device_id, made->device_id);
@@ -126,7 +137,7 @@ TEST_F(OpenSslKeyStorageTest, MakesTheKeyOnceInAPrivateFolderWhateverTheUmask) {
 
 TEST_F(OpenSslKeyStorageTest, ThePublicKeyTextsFollowThePoint) {
   OpenSslKeyStorage storage = make_storage();
-  auto key = identity::read_public_key(storage);
+  auto key = read_device_key(storage);
   ASSERT_TRUE(key.has_value()) << key.error();
   EXPECT_EQ(key->public_key.size(), 86u);
   EXPECT_EQ(key->public_key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
@@ -174,10 +185,11 @@ TEST_F(OpenSslKeyStorageTest, ExportsOnlyTheEccPublicBlob) {
 
 TEST_F(OpenSslKeyStorageTest, SignsDigestsAsRThenS) {
   OpenSslKeyStorage storage = make_storage();
-  auto key = identity::read_public_key(storage);
+  auto key = read_device_key(storage);
   ASSERT_TRUE(key.has_value()) << key.error();
   const std::string message = "a message";
-  auto signature = identity::sign_digest(storage, sha256(as_bytes(message)));
+  identity::DeviceKeyStore store(storage);
+  auto signature = identity::sign_digest(store, sha256(as_bytes(message)));
   ASSERT_TRUE(signature.has_value()) << signature.error();
   ASSERT_EQ(signature->size(), 64u);
   auto verdict = veskor::testing::openssl_verify(scratch_.path(), point_of(key->public_key), *signature, message);
@@ -202,7 +214,7 @@ TEST_F(OpenSslKeyStorageTest, AMalformedKeyFileIsReportedAndNeverReplaced) {
   std::filesystem::create_directories(key_folder());
   veskor::testing::write_file(key_file(), "-----BEGIN PRIVATE KEY-----\nnot a key\n");
   OpenSslKeyStorage storage = make_storage();
-  auto key = identity::read_public_key(storage);
+  auto key = read_device_key(storage);
   ASSERT_FALSE(key.has_value());
   EXPECT_EQ(key.error(), "Opening the device key failed (0x80090005)");
   EXPECT_EQ(veskor::testing::read_file(key_file()), "-----BEGIN PRIVATE KEY-----\nnot a key\n");
@@ -213,7 +225,7 @@ TEST_F(OpenSslKeyStorageTest, AHalfWrittenTemporaryFileIsNoKey) {
   std::filesystem::create_directories(key_folder());
   veskor::testing::write_file(key_folder() / ("." + key_file_name + ".Xy12Ab"), "-----BEGIN PRIVATE KEY-----\nMIGH");
   OpenSslKeyStorage storage = make_storage();
-  auto key = identity::read_public_key(storage);
+  auto key = read_device_key(storage);
   ASSERT_TRUE(key.has_value()) << key.error();
   EXPECT_EQ(veskor::testing::openssl_public_key_of(scratch_.path(), key_file()),
             veskor::testing::p256_public_key_der(point_of(key->public_key)));
@@ -229,6 +241,91 @@ TEST_F(OpenSslKeyStorageTest, AnIdentifierMustBeOneFolderName) {
   OpenSslKeyStorage no_folder({}, identifier);
   KeyStorageHandle provider = 0;
   EXPECT_EQ(no_folder.open_storage_provider(provider, software_provider, 0), identity::nte_fail);
+}
+
+// Another key storage, with each of the first `expected` openings that find
+// no key held until all of them have: first uses that all see the key
+// missing before any of them makes it.
+class MissingKeyRendezvous final : public identity::KeyStorage {
+ public:
+  MissingKeyRendezvous(identity::KeyStorage& inner, int expected) : inner_(inner), expected_(expected) {}
+
+  KeyStorageStatus open_storage_provider(KeyStorageHandle& provider, std::string_view name,
+                                         std::uint32_t flags) override {
+    return inner_.open_storage_provider(provider, name, flags);
+  }
+  KeyStorageStatus open_key(KeyStorageHandle provider, KeyStorageHandle& key, std::string_view name, std::uint32_t spec,
+                            std::uint32_t flags) override {
+    KeyStorageStatus status = inner_.open_key(provider, key, name, spec, flags);
+    if (status == identity::nte_bad_keyset) {
+      std::unique_lock lock(mutex_);
+      if (missing_ < expected_) {
+        ++missing_;
+        met_.notify_all();
+        all_met_ = met_.wait_for(lock, std::chrono::seconds(20), [this] { return missing_ >= expected_; }) && all_met_;
+      }
+    }
+    return status;
+  }
+  KeyStorageStatus create_persisted_key(KeyStorageHandle provider, KeyStorageHandle& key, std::string_view algorithm,
+                                        std::string_view name, std::uint32_t spec, std::uint32_t flags) override {
+    return inner_.create_persisted_key(provider, key, algorithm, name, spec, flags);
+  }
+  KeyStorageStatus finalize_key(KeyStorageHandle key, std::uint32_t flags) override {
+    return inner_.finalize_key(key, flags);
+  }
+  KeyStorageStatus export_key(KeyStorageHandle key, std::string_view type, std::span<std::uint8_t> output,
+                              std::uint32_t& size, std::uint32_t flags) override {
+    return inner_.export_key(key, type, output, size, flags);
+  }
+  KeyStorageStatus sign_hash(KeyStorageHandle key, std::span<const std::uint8_t> digest, std::span<std::uint8_t> output,
+                             std::uint32_t& size, std::uint32_t flags) override {
+    return inner_.sign_hash(key, digest, output, size, flags);
+  }
+  KeyStorageStatus free_object(KeyStorageHandle object) override { return inner_.free_object(object); }
+
+  bool all_met() {
+    std::lock_guard lock(mutex_);
+    return all_met_;
+  }
+
+ private:
+  identity::KeyStorage& inner_;
+  const int expected_;
+  std::mutex mutex_;
+  std::condition_variable met_;
+  int missing_ = 0;
+  bool all_met_ = true;
+};
+
+TEST_F(OpenSslKeyStorageTest, FirstUsesAtOnceAllGetTheOneKey) {
+  constexpr int callers = 4;
+  for (bool one_process : {true, false}) {
+    SCOPED_TRACE(one_process ? "one store for all" : "a store each, as separate processes have");
+    std::filesystem::remove_all(scratch_.path() / "data");
+    OpenSslKeyStorage openssl = make_storage();
+    MissingKeyRendezvous storage(openssl, callers);
+    std::vector<std::unique_ptr<identity::DeviceKeyStore>> stores;
+    for (int i = 0; i < (one_process ? 1 : callers); ++i) {
+      stores.push_back(std::make_unique<identity::DeviceKeyStore>(storage));
+    }
+    std::vector<std::expected<identity::DevicePublicKey, std::string>> keys(callers);
+    {
+      std::vector<std::jthread> threads;
+      for (int i = 0; i < callers; ++i) {
+        identity::DeviceKeyStore& store = *stores[one_process ? 0 : i];
+        threads.emplace_back([&store, &key = keys[i]] { key = identity::read_public_key(store); });
+      }
+    }
+    EXPECT_TRUE(storage.all_met()) << "the callers never all found the key missing at once";
+    for (const auto& key : keys) {
+      ASSERT_TRUE(key.has_value()) << key.error();
+      EXPECT_EQ(key->public_key, keys[0]->public_key);
+    }
+    EXPECT_EQ(entries_of(key_folder()), std::set<std::string>{key_file_name});
+    EXPECT_EQ(veskor::testing::openssl_public_key_of(scratch_.path(), key_file()),
+              veskor::testing::p256_public_key_der(point_of(keys[0]->public_key)));
+  }
 }
 
 // Sets environment variables for one test and puts them back.
@@ -279,7 +376,7 @@ TEST_F(OpenSslKeyStorageTest, KeysLiveInTheUsersDataFolder) {
 
   EnvironmentOverride data_home("XDG_DATA_HOME", root.c_str());
   auto storage = identity::make_system_key_storage(identifier);
-  ASSERT_TRUE(identity::read_public_key(*storage).has_value());
+  ASSERT_TRUE(read_device_key(*storage).has_value());
   EXPECT_TRUE(std::filesystem::exists(scratch_.path() / identifier / "keys" / key_file_name));
 }
 
@@ -296,7 +393,7 @@ TEST(OpenSslKeyStorageChild, ReportsTheDeviceKey) {
     }
   }
   OpenSslKeyStorage storage(*data, identifier);
-  auto key = identity::read_public_key(storage);
+  auto key = read_device_key(storage);
   veskor::testing::write_file(*report, key ? "key " + key->public_key + " " + key->device_id : "error " + key.error());
 }
 
@@ -323,7 +420,7 @@ TEST_F(OpenSslKeyStorageTest, TheKeyIsMadeOnceAndReusedAcrossProcesses) {
   }
   EXPECT_EQ(reports[1], reports[0]);
   OpenSslKeyStorage storage(data, identifier);
-  auto here = identity::read_public_key(storage);
+  auto here = read_device_key(storage);
   ASSERT_TRUE(here.has_value());
   EXPECT_EQ("key " + here->public_key + " " + here->device_id, reports[0]);
 }
@@ -350,21 +447,15 @@ TEST_F(OpenSslKeyStorageTest, MakersRacingForTheFirstKeyLeaveOneWholeKey) {
   for (pid_t child : children) EXPECT_EQ(veskor::testing::wait_child(child, std::chrono::seconds(60)), 0);
 
   OpenSslKeyStorage storage(data, identifier);
-  auto kept = identity::read_public_key(storage);
+  auto kept = read_device_key(storage);
   ASSERT_TRUE(kept.has_value()) << kept.error();
   const std::string kept_report = "key " + kept->public_key + " " + kept->device_id;
-  int made_or_found = 0;
   for (int i = 0; i < makers; ++i) {
     std::string report = veskor::testing::read_file(scratch_.path() / ("report-" + std::to_string(i)));
     SCOPED_TRACE(report);
-    // A maker that lost the race reports the failed making, never another key.
-    if (report == kept_report) {
-      ++made_or_found;
-    } else {
-      EXPECT_EQ(report, "error Making the device key failed (0x8009000f)");
-    }
+    // A maker that lost the race opens the winner's key.
+    EXPECT_EQ(report, kept_report);
   }
-  EXPECT_GE(made_or_found, 1);
   EXPECT_EQ(entries_of(key_folder()), std::set<std::string>{key_file_name});
   EXPECT_EQ(veskor::testing::openssl_public_key_of(scratch_.path(), key_file()),
             veskor::testing::p256_public_key_der(point_of(kept->public_key)));

@@ -10,6 +10,7 @@
 #include "headless_app.h"
 #include "identity/commands.h"
 #include "identity/device_key_handles.h"
+#include "identity/device_key_store.h"
 #include "identity/read_public_key.h"
 #include "identity/sign_digest.h"
 
@@ -47,10 +48,11 @@ TEST_F(NcryptUnderWine, EachCallIsTheNcryptFunctionOfItsName) {
 
 TEST_F(NcryptUnderWine, TheCallerGetsOnlyTheSoftwareProvidersError) {
   NcryptKeyStorage storage;
-  auto key = identity::read_public_key(storage);
+  identity::DeviceKeyStore store(storage);
+  auto key = identity::read_public_key(store);
   ASSERT_FALSE(key.has_value());
   EXPECT_EQ(key.error(), wine_error);
-  auto signature = identity::sign_digest(storage, Sha256Digest{});
+  auto signature = identity::sign_digest(store, Sha256Digest{});
   ASSERT_FALSE(signature.has_value());
   EXPECT_EQ(signature.error(), wine_error);
 }
