@@ -1,8 +1,8 @@
 #include "platform/linux/private_key_file.h"
-#include "platform/linux/unique_fd.h"
 
 #include <fcntl.h>
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/obj_mac.h>
 #include <openssl/pem.h>
@@ -10,13 +10,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <utility>
+
+#include "platform/linux/unique_fd.h"
 
 namespace veskor::platform {
 namespace {
 
 constexpr std::size_t max_key_name_bytes = 128;
+// A P-256 private key in PEM is about 240 bytes: a larger file holds no key
+// of ours, and is not read.
+constexpr std::size_t max_key_file_bytes = 4096;
 
 // Removes the temporary file on every path; after a successful link the
 // final name holds the key and the temporary name is only clutter.
@@ -61,6 +67,24 @@ bool make_private_folders(const std::filesystem::path& folder) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Reads at most `limit` bytes and one more, so that an overlong file shows.
+std::optional<std::string> read_at_most(int fd, std::size_t limit) {
+  std::string bytes(limit + 1, '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      OPENSSL_cleanse(bytes.data(), bytes.size());
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
 bool sync_folder(const std::filesystem::path& folder) {
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd.valid() && ::fsync(fd.get()) == 0;
@@ -86,14 +110,28 @@ std::optional<std::filesystem::path> key_file_path(const std::filesystem::path& 
 }
 
 std::expected<EvpPkeyPtr, KeyFileError> read_key_file(const std::filesystem::path& file) {
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  // Without following a link, and without waiting for a writer should the
+  // name be a FIFO.
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) {
-    return std::unexpected(errno == ENOENT || errno == ENOTDIR ? KeyFileError::Missing : KeyFileError::Failed);
+    if (errno == ENOENT || errno == ENOTDIR) return std::unexpected(KeyFileError::Missing);
+    return std::unexpected(errno == ELOOP ? KeyFileError::Malformed : KeyFileError::Failed);
   }
-  BioPtr bio(BIO_new_fd(fd.get(), BIO_NOCLOSE));
-  if (!bio) return std::unexpected(KeyFileError::Failed);
-  EvpPkeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, no_passphrase, nullptr));
-  ERR_clear_error();
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(KeyFileError::Failed);
+  if (!S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > max_key_file_bytes) {
+    return std::unexpected(KeyFileError::Malformed);
+  }
+
+  auto text = read_at_most(fd.get(), max_key_file_bytes);
+  if (!text) return std::unexpected(KeyFileError::Failed);
+  EvpPkeyPtr key;
+  if (text->size() <= max_key_file_bytes) {
+    BioPtr bio(BIO_new_mem_buf(text->data(), static_cast<int>(text->size())));
+    if (bio) key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, no_passphrase, nullptr));
+    ERR_clear_error();
+  }
+  OPENSSL_cleanse(text->data(), text->size());
   if (!key || !is_p256(key.get())) return std::unexpected(KeyFileError::Malformed);
   return key;
 }

@@ -14,7 +14,7 @@ namespace veskor::platform {
 enum class KeyFileError {
   Missing,    // no key of that name
   Taken,      // another maker persisted a key of that name first
-  Malformed,  // the file holds no P-256 private key
+  Malformed,  // no P-256 private key: not a small regular file, or it does not parse
   Failed,     // the file system refused
 };
 
@@ -23,6 +23,8 @@ enum class KeyFileError {
 // overlong name.
 std::optional<std::filesystem::path> key_file_path(const std::filesystem::path& folder, std::string_view key_name);
 
+// Reads the key from a regular file of at most a few kilobytes, never
+// through a link and never waiting on a FIFO.
 std::expected<EvpPkeyPtr, KeyFileError> read_key_file(const std::filesystem::path& file);
 
 // Makes the folder (mode 0700) as needed, writes the key to a temporary file

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -25,6 +26,7 @@
 #include "identity/read_public_key.h"
 #include "identity/sign_digest.h"
 #include "openssl_oracle.h"
+#include "platform/linux/unique_fd.h"
 
 namespace veskor::platform {
 namespace {
@@ -56,6 +58,13 @@ std::set<std::string> entries_of(const std::filesystem::path& folder) {
 Bytes point_of(const std::string& public_key) {
   auto point = base64url_decode(public_key);
   return point.value_or(Bytes());
+}
+
+std::string repeat_line(std::string_view line, std::size_t total_bytes) {
+  std::string text;
+  text.reserve(total_bytes + line.size());
+  while (text.size() < total_bytes) text += line;
+  return text;
 }
 
 // The device key as one call of a command reads it: through a store of its
@@ -241,6 +250,63 @@ TEST_F(OpenSslKeyStorageTest, AnIdentifierMustBeOneFolderName) {
   OpenSslKeyStorage no_folder({}, identifier);
   KeyStorageHandle provider = 0;
   EXPECT_EQ(no_folder.open_storage_provider(provider, software_provider, 0), identity::nte_fail);
+}
+
+// Opens the key on a thread of its own and waits for it with a bound: a
+// reader stuck on a FIFO is then set free by opening the FIFO's other end.
+std::expected<identity::DevicePublicKey, std::string> read_key_with_bound(OpenSslKeyStorage& storage,
+                                                                          const std::filesystem::path& key_file) {
+  auto reading = std::async(std::launch::async, [&storage] { return read_device_key(storage); });
+  if (reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return reading.get();
+  // Opened and closed at once: the reader then sees the end of the file.
+  UniqueFd(::open(key_file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)).reset();
+  reading.wait();
+  return std::unexpected(std::string("reading the key file did not end within the bound"));
+}
+
+TEST_F(OpenSslKeyStorageTest, OnlyASmallRegularFileIsReadAsTheKey) {
+  // A real key elsewhere, to be pointed at or hidden behind other lines.
+  const auto elsewhere = scratch_.path() / "elsewhere";
+  OpenSslKeyStorage maker(elsewhere, identifier);
+  ASSERT_TRUE(read_device_key(maker).has_value());
+  const auto real_key = elsewhere / identifier / "keys" / key_file_name;
+  const std::string real_key_text = veskor::testing::read_file(real_key);
+
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+    std::filesystem::file_type left;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       std::filesystem::file_type::fifo},
+      {"a folder", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+       std::filesystem::file_type::directory},
+      {"a link to a key outside the folder",
+       [&](const std::filesystem::path& file) { std::filesystem::create_symlink(real_key, file); },
+       std::filesystem::file_type::symlink},
+      {"a key after 20 MB of other lines",
+       [&](const std::filesystem::path& file) {
+         veskor::testing::write_file(file, repeat_line("# not a key\n", 20 << 20) + real_key_text);
+       },
+       std::filesystem::file_type::regular},
+      {"a key followed by more than a key's worth of bytes",
+       [&](const std::filesystem::path& file) {
+         veskor::testing::write_file(file, real_key_text + std::string(8192, '\n'));
+       },
+       std::filesystem::file_type::regular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(scratch_.path() / "data");
+    ASSERT_TRUE(std::filesystem::create_directories(key_folder()));
+    c.plant(key_file());
+    OpenSslKeyStorage storage = make_storage();
+    auto key = read_key_with_bound(storage, key_file());
+    EXPECT_EQ(key ? "a key" : key.error(), "Opening the device key failed (0x80090005)");
+    // Left as it was: never replaced by a new key.
+    EXPECT_EQ(std::filesystem::symlink_status(key_file()).type(), c.left);
+  }
 }
 
 // Another key storage, with each of the first `expected` openings that find
