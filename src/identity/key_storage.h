@@ -17,10 +17,11 @@ using KeyStorageHandle = std::uint64_t;
 using KeyStorageStatus = std::uint32_t;
 
 inline constexpr KeyStorageStatus status_success = 0;
-inline constexpr KeyStorageStatus nte_bad_keyset = 0x80090016;      // no key of that name
-inline constexpr KeyStorageStatus nte_exists = 0x8009000F;          // name already taken
+inline constexpr KeyStorageStatus nte_bad_keyset = 0x80090016;  // no key of that name
+inline constexpr KeyStorageStatus nte_exists = 0x8009000F;      // name already taken
 inline constexpr KeyStorageStatus nte_bad_data = 0x80090005;
 inline constexpr KeyStorageStatus nte_bad_key_state = 0x8009000B;
+inline constexpr KeyStorageStatus nte_perm = 0x80090010;  // access denied
 inline constexpr KeyStorageStatus nte_fail = 0x80090020;
 inline constexpr KeyStorageStatus nte_invalid_handle = 0x80090026;
 inline constexpr KeyStorageStatus nte_invalid_parameter = 0x80090027;
@@ -51,9 +52,8 @@ class KeyStorage {
   // NCryptExportKey without an export key or parameters. An empty output
   // (no buffer) asks for the size only; `size` receives the size needed or
   // the length written.
-  virtual KeyStorageStatus export_key(KeyStorageHandle key, std::string_view blob_type,
-                                      std::span<std::uint8_t> output, std::uint32_t& size,
-                                      std::uint32_t flags) = 0;
+  virtual KeyStorageStatus export_key(KeyStorageHandle key, std::string_view blob_type, std::span<std::uint8_t> output,
+                                      std::uint32_t& size, std::uint32_t flags) = 0;
   // NCryptSignHash without padding information; output as for export_key.
   // May take a second on a TPM.
   virtual KeyStorageStatus sign_hash(KeyStorageHandle key, std::span<const std::uint8_t> digest,

@@ -73,6 +73,8 @@ KeyStorageStatus status_of(KeyFileError error) {
       return identity::nte_exists;
     case KeyFileError::Malformed:
       return identity::nte_bad_data;
+    case KeyFileError::NotPrivate:
+      return identity::nte_perm;
     case KeyFileError::Failed:
       return identity::nte_fail;
   }

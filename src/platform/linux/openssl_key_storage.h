@@ -16,8 +16,10 @@ namespace veskor::platform {
 class OpenSslKeyStorage final : public identity::KeyStorage {
  public:
   // Keys live in `<data_folder>/<identifier>/keys` (folder mode 0700, one file
-  // of mode 0600 per key). An empty data folder or an identifier that is not
-  // one plain folder name leaves the software provider unopenable.
+  // of mode 0600 per key; looser modes found there are tightened, and a file
+  // or folder of another user is refused). An empty data folder or an
+  // identifier that is not one plain folder name leaves the software provider
+  // unopenable.
   OpenSslKeyStorage(std::filesystem::path data_folder, std::string_view identifier);
   ~OpenSslKeyStorage() override;
 

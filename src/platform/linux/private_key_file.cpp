@@ -51,20 +51,31 @@ bool is_p256(EVP_PKEY* key) {
   return std::string_view(group, length) == SN_X9_62_prime256v1;
 }
 
-// Makes each missing folder on the way with mode 0700; the last one, the
-// key folder, gets exactly 0700 whatever the umask.
-bool make_private_folders(const std::filesystem::path& folder) {
+// Makes each missing folder on the way with mode 0700 (less what the umask
+// takes; open_private_folder sets the key folder right).
+bool make_folders(const std::filesystem::path& folder) {
   std::filesystem::path partial;
   for (const auto& part : folder) {
     partial /= part;
-    if (::mkdir(partial.c_str(), 0700) == 0) {
-      if (partial == folder && ::chmod(partial.c_str(), 0700) != 0) return false;
-    } else if (errno != EEXIST) {
-      return false;
-    }
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+// Opens the key folder, never through a link, and makes sure that it is ours
+// and closed to everyone else: other modes are set to 0700, a folder of
+// another user is refused.
+std::expected<UniqueFd, KeyFileError> open_private_folder(const std::filesystem::path& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::unexpected(KeyFileError::Missing);
+    return std::unexpected(errno == ELOOP ? KeyFileError::NotPrivate : KeyFileError::Failed);
   }
   struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(KeyFileError::Failed);
+  if (info.st_uid != ::geteuid()) return std::unexpected(KeyFileError::NotPrivate);
+  if ((info.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0) return std::unexpected(KeyFileError::Failed);
+  return fd;
 }
 
 // Reads at most `limit` bytes and one more, so that an overlong file shows.
@@ -110,11 +121,13 @@ std::optional<std::filesystem::path> key_file_path(const std::filesystem::path& 
 }
 
 std::expected<EvpPkeyPtr, KeyFileError> read_key_file(const std::filesystem::path& file) {
+  auto folder = open_private_folder(file.parent_path());
+  if (!folder) return std::unexpected(folder.error());
   // Without following a link, and without waiting for a writer should the
   // name be a FIFO.
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(::openat(folder->get(), file.filename().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::unexpected(KeyFileError::Missing);
+    if (errno == ENOENT) return std::unexpected(KeyFileError::Missing);
     return std::unexpected(errno == ELOOP ? KeyFileError::Malformed : KeyFileError::Failed);
   }
   struct stat info {};
@@ -122,6 +135,8 @@ std::expected<EvpPkeyPtr, KeyFileError> read_key_file(const std::filesystem::pat
   if (!S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) > max_key_file_bytes) {
     return std::unexpected(KeyFileError::Malformed);
   }
+  if (info.st_uid != ::geteuid()) return std::unexpected(KeyFileError::NotPrivate);
+  if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return std::unexpected(KeyFileError::Failed);
 
   auto text = read_at_most(fd.get(), max_key_file_bytes);
   if (!text) return std::unexpected(KeyFileError::Failed);
@@ -138,7 +153,10 @@ std::expected<EvpPkeyPtr, KeyFileError> read_key_file(const std::filesystem::pat
 
 std::expected<void, KeyFileError> write_key_file(const std::filesystem::path& file, EVP_PKEY* key) {
   const std::filesystem::path folder = file.parent_path();
-  if (!make_private_folders(folder)) return std::unexpected(KeyFileError::Failed);
+  if (!make_folders(folder)) return std::unexpected(KeyFileError::Failed);
+  if (auto checked = open_private_folder(folder); !checked) {
+    return std::unexpected(checked.error() == KeyFileError::Missing ? KeyFileError::Failed : checked.error());
+  }
 
   std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   // mkostemp opens with O_EXCL and mode 0600.

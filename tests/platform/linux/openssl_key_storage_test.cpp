@@ -309,6 +309,69 @@ TEST_F(OpenSslKeyStorageTest, OnlyASmallRegularFileIsReadAsTheKey) {
   }
 }
 
+TEST_F(OpenSslKeyStorageTest, LooseModesOfAnExistingKeyAreTightened) {
+  struct Case {
+    const char* name;
+    mode_t folder;
+    std::optional<mode_t> file;  // nothing: no key yet
+  };
+  const Case cases[] = {
+      {"an open folder without a key", 0777, std::nullopt},
+      {"an open folder with a key", 0777, 0600},
+      {"a readable folder with a key", 0755, 0600},
+      {"a key readable by all", 0700, 0644},
+      {"a key writable by all in an open folder", 0777, 0666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(scratch_.path() / "data");
+    std::optional<std::string> made;
+    if (c.file) {
+      OpenSslKeyStorage maker = make_storage();
+      auto key = read_device_key(maker);
+      ASSERT_TRUE(key.has_value()) << key.error();
+      made = key->public_key;
+      ASSERT_EQ(::chmod(key_file().c_str(), *c.file), 0);
+    } else {
+      ASSERT_TRUE(std::filesystem::create_directories(key_folder()));
+    }
+    ASSERT_EQ(::chmod(key_folder().c_str(), c.folder), 0);
+
+    OpenSslKeyStorage storage = make_storage();
+    auto key = read_device_key(storage);
+    ASSERT_TRUE(key.has_value()) << key.error();
+    if (made) {
+      EXPECT_EQ(key->public_key, *made);
+    }
+    EXPECT_EQ(mode_of(key_folder()), 0700);
+    EXPECT_EQ(mode_of(key_file()), 0600);
+  }
+}
+
+TEST_F(OpenSslKeyStorageTest, AKeyOrFolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  constexpr uid_t other_user = 65534;
+  struct Case {
+    const char* name;
+    bool folder;  // else the key file
+  };
+  for (const Case& c : {Case{"the key folder", true}, Case{"the key file", false}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(scratch_.path() / "data");
+    OpenSslKeyStorage maker = make_storage();
+    ASSERT_TRUE(read_device_key(maker).has_value());
+    const auto planted = c.folder ? key_folder() : key_file();
+    ASSERT_EQ(::chown(planted.c_str(), other_user, other_user), 0);
+    ASSERT_EQ(::chmod(planted.c_str(), c.folder ? 0777 : 0644), 0);
+
+    OpenSslKeyStorage storage = make_storage();
+    auto key = read_device_key(storage);
+    EXPECT_EQ(key ? "a key" : key.error(), "Opening the device key failed (0x80090010)");
+    // Not ours to change.
+    EXPECT_EQ(mode_of(planted), c.folder ? 0777 : 0644);
+  }
+}
+
 // Another key storage, with each of the first `expected` openings that find
 // no key held until all of them have: first uses that all see the key
 // missing before any of them makes it.
