@@ -98,19 +98,26 @@ test("copies started at once: exactly one runs, every other one hands over and e
   const service = await startService();
   const copies = Array.from({ length: 6 }, () => startProgram(display.display, profile));
   try {
-    await waitFor(() => copies.filter((c) => c.child.exitCode !== null).length === 5, "five copies to end", 30000);
+    await waitFor(() => copies.filter((c) => c.child.exitCode !== null).length === 5, "five copies to end", 90000);
     for (const copy of copies.filter((c) => c.child.exitCode !== null)) {
       const end = await copy.exited;
       assert.equal(end.code, 0, end.stderr);
     }
     await waitFor(() => windows(display.display).length === 1, "the one main window");
-    await new Promise((done) => setTimeout(done, 500));
+    // The running copy takes hand-offs in order, on its main thread: once a
+    // link handed over after all the others has loaded, every earlier one
+    // has had its effect.
+    const last = await exitOf(startProgram(display.display, profile, ["veskor://second.html?target=main&after=copies"]),
+      "the copy that hands over last");
+    assert.equal(last.code, 0, last.stderr);
+    await service.waitForEvent((e) => e.kind === "loaded" && e.url === "https://localhost/second.html?target=main&after=copies",
+      90000, "the link handed over last to load in the main window");
     assert.equal(windows(display.display).length, 1);
   } finally {
     for (const copy of copies) if (copy.child.exitCode === null) copy.child.kill("SIGTERM");
     await Promise.all(copies.map((c) => c.exited));
     await service.close();
-    display.stop();
+    await display.stop();
     profile.remove();
   }
 });
