@@ -48,9 +48,19 @@ export async function startDisplay() {
   }), 60000, "Xvfb to report its display");
   const display = `:${number}`;
   watchDisplay(display, (path) => shoot(display, path));
+  // The last look at the screen goes with the evidence: taken by whoever
+  // ends the programs on it, else when the display stops.
+  const folder = evidenceFolder();
+  let photographed = false;
+  const photograph = () => {
+    if (!photographed) snapshot("end", folder, display);
+    photographed = true;
+  };
   return {
     display,
+    photograph,
     stop: () => {
+      photograph();
       forgetDisplay(display);
       read.kill();
       return exited;

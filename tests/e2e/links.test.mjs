@@ -114,6 +114,7 @@ test("copies started at once: exactly one runs, every other one hands over and e
       90000, "the link handed over last to load in the main window");
     assert.equal(windows(display.display).length, 1);
   } finally {
+    display.photograph();
     for (const copy of copies) if (copy.child.exitCode === null) copy.child.kill("SIGTERM");
     await Promise.all(copies.map((c) => c.exited));
     await service.close();

@@ -4,12 +4,10 @@ import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startDisplay, makeProfile, startService, startProgram, windows, waitFor, exitOf } from "./harness.mjs";
-import { evidenceFolder, snapshot } from "./evidence.mjs";
 
 export async function startSession({ args = [], service = {} } = {}) {
   const display = await startDisplay();
   const profile = makeProfile();
-  const folder = evidenceFolder();
   let demo;
   try {
     demo = await startService(service);
@@ -38,10 +36,9 @@ export async function startSession({ args = [], service = {} } = {}) {
     async loaded(target, what, since = 0, timeoutMs = 90000) {
       return session.event((event) => event.kind === "loaded" && event.target === target, what, since, timeoutMs);
     },
-    // The screen as the session ends goes with the evidence; the program
-    // gets a while to end on SIGTERM before it is killed.
+    // The program gets a while to end on SIGTERM before it is killed.
     async stop() {
-      snapshot("end", folder, display.display);
+      display.photograph();
       const program = session.program;
       if (program.child.exitCode === null && program.child.signalCode === null) {
         program.child.kill("SIGTERM");
