@@ -2,7 +2,7 @@
 // recording stand-in for the system opener, the demo service, the program,
 // and bounded waits that say what they waited for.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, readlinkSync, existsSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -154,6 +154,22 @@ export function ownThreads(program) {
     return null;
   }
   return tasks.filter((tid) => read(`${proc}/task/${tid}/comm`) === name);
+}
+
+// Whether the running program has `path` open.
+export function holdsOpen(program, path) {
+  const fds = `/proc/${program.child.pid}/fd`;
+  try {
+    return readdirSync(fds).some((fd) => {
+      try {
+        return readlinkSync(join(fds, fd)) === path;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
 }
 
 // How the program ended, or an error naming `what` when it did not in time.
