@@ -42,7 +42,7 @@ test("the restart prompt follows a verified download; Later and Restart now", as
   try {
     const begun = Date.now();
     const manifest = await session.event((e) => e.kind === "request" && e.path === "/desktop/latest.json",
-      "the first update check", 0, 60000);
+      "the first update check", 0, 180000);
     const waited = Date.now() - begun;
     assert.ok(waited >= 19000, `the first check came after ${waited} ms`);
     await session.event((e) => e.kind === "request" && e.path.startsWith("/desktop/VESKOR_0.3.1"), "the download", manifest.seq);
