@@ -1,11 +1,11 @@
 // One copy per user, deep links and window state, on the running program.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { startSession, waitFor } from "./session.mjs";
-import { exitOf, startProgram, closeWindow, setGeometry, makeProfile, startDisplay, startService, windows } from "./harness.mjs";
+import { exitOf, startProgram, closeWindow, setGeometry, makeProfile, startDisplay, startService, windows, holdsOpen } from "./harness.mjs";
 
 test("a first start with a link opens its page during start-up", async () => {
   const session = await startSession({ args: ["veskor://second.html?target=main#keys"] });
@@ -45,21 +45,30 @@ test("second starts hand over to the first copy and end with 0", async () => {
 });
 
 test("a second copy whose first copy has no listener yet gives up after about a second", async () => {
-  // Hold the first copy's lock without a listener behind it.
+  // Hold the first copy's lock without a listener behind it, for as long as
+  // the test needs it (its own process group, so the lock goes with it).
   const display = await startDisplay();
   const profile = makeProfile();
-  const holder = spawn("flock", [join(profile.runtime, "localhost.app-sim.lock"), "sleep", "30"], { stdio: "ignore" });
+  const lock = join(profile.runtime, "localhost.app-sim.lock");
+  const holder = spawn("flock", ["--close", lock, "sleep", "infinity"], { stdio: "ignore", detached: true });
+  const held = () => spawnSync("flock", ["--nonblock", "--conflict-exit-code", "7", lock, "true"]).status === 7;
   try {
-    await waitFor(() => { try { return readFileSync(join(profile.runtime, "localhost.app-sim.lock")) !== null; } catch { return false; } },
-      "the lock file");
+    await waitFor(held, "the lock to be held");
     const begun = Date.now();
-    const end = await exitOf(startProgram(display.display, profile, ["veskor://second.html"]), "the waiting copy");
-    const waited = Date.now() - begun;
+    const copy = startProgram(display.display, profile, ["veskor://second.html"]);
+    // On a loaded machine starting up may take any time; the search for the
+    // first copy begins once the copy holds the lock file open. Each
+    // measure errs on the safe side of its bound.
+    const searching = await waitFor(() => (copy.child.exitCode !== null || holdsOpen(copy, lock)) && Date.now(),
+      "the copy to open the lock file", 60000, 10);
+    const end = await exitOf(copy, "the waiting copy");
+    const ended = Date.now();
     assert.equal(end.code, 0, end.stderr);
-    assert.ok(waited >= 900 && waited < 8000, `waited ${waited} ms`);
+    assert.ok(ended - begun >= 900, `waited ${ended - begun} ms in all`);
+    assert.ok(ended - searching < 8000, `waited ${ended - searching} ms after opening the lock file`);
   } finally {
-    holder.kill();
-    display.stop();
+    process.kill(-holder.pid, "SIGTERM");
+    await display.stop();
     profile.remove();
   }
 });
@@ -98,19 +107,27 @@ test("copies started at once: exactly one runs, every other one hands over and e
   const service = await startService();
   const copies = Array.from({ length: 6 }, () => startProgram(display.display, profile));
   try {
-    await waitFor(() => copies.filter((c) => c.child.exitCode !== null).length === 5, "five copies to end", 30000);
+    await waitFor(() => copies.filter((c) => c.child.exitCode !== null).length === 5, "five copies to end", 90000);
     for (const copy of copies.filter((c) => c.child.exitCode !== null)) {
       const end = await copy.exited;
       assert.equal(end.code, 0, end.stderr);
     }
     await waitFor(() => windows(display.display).length === 1, "the one main window");
-    await new Promise((done) => setTimeout(done, 500));
+    // The running copy takes hand-offs in order, on its main thread: once a
+    // link handed over after all the others has loaded, every earlier one
+    // has had its effect.
+    const last = await exitOf(startProgram(display.display, profile, ["veskor://second.html?target=main&after=copies"]),
+      "the copy that hands over last");
+    assert.equal(last.code, 0, last.stderr);
+    await service.waitForEvent((e) => e.kind === "loaded" && e.url === "https://localhost/second.html?target=main&after=copies",
+      90000, "the link handed over last to load in the main window");
     assert.equal(windows(display.display).length, 1);
   } finally {
+    display.photograph();
     for (const copy of copies) if (copy.child.exitCode === null) copy.child.kill("SIGTERM");
     await Promise.all(copies.map((c) => c.exited));
     await service.close();
-    display.stop();
+    await display.stop();
     profile.remove();
   }
 });

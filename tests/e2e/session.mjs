@@ -3,12 +3,19 @@
 import { execFileSync } from "node:child_process";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { startDisplay, makeProfile, startService, startProgram, windows, waitFor } from "./harness.mjs";
+import { startDisplay, makeProfile, startService, startProgram, windows, waitFor, exitOf } from "./harness.mjs";
 
 export async function startSession({ args = [], service = {} } = {}) {
   const display = await startDisplay();
   const profile = makeProfile();
-  const demo = await startService(service);
+  let demo;
+  try {
+    demo = await startService(service);
+  } catch (error) {
+    await display.stop();
+    profile.remove();
+    throw error;
+  }
   const program = startProgram(display.display, profile, args);
   const session = {
     display: display.display,
@@ -17,23 +24,31 @@ export async function startSession({ args = [], service = {} } = {}) {
     program,
     windows: () => windows(display.display),
     mark: () => demo.events().length,
-    async event(predicate, what, since = 0, timeoutMs = 20000) {
+    async event(predicate, what, since = 0, timeoutMs = 60000) {
       return demo.waitForEvent((event) => event.seq > since && predicate(event), timeoutMs, what);
     },
     // Queues an action for a page and waits for its outcome.
-    async act(target, action, timeoutMs = 20000) {
+    async act(target, action, timeoutMs = 60000) {
       const queued = demo.queueAction(target, action);
       return demo.waitForEvent((event) => event.kind === "result" && event.id === queued.id, timeoutMs,
         `the outcome of ${action.kind} on ${target}`);
     },
-    async loaded(target, what, since = 0, timeoutMs = 30000) {
+    async loaded(target, what, since = 0, timeoutMs = 90000) {
       return session.event((event) => event.kind === "loaded" && event.target === target, what, since, timeoutMs);
     },
+    // The program gets a while to end on SIGTERM before it is killed.
     async stop() {
-      if (program.child.exitCode === null) program.child.kill("SIGTERM");
-      await program.exited;
+      display.photograph();
+      const program = session.program;
+      if (program.child.exitCode === null && program.child.signalCode === null) {
+        program.child.kill("SIGTERM");
+        await exitOf(program, "the program after SIGTERM", 30000).catch(() => {
+          program.child.kill("SIGKILL");
+          return program.exited;
+        });
+      }
       await demo.close();
-      display.stop();
+      await display.stop();
       profile.remove();
     },
   };

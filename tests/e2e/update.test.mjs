@@ -5,13 +5,13 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, readFileSync, readdirSync, existsSync } from "node:fs";
+import { mkdtempSync, writeFileSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 import { randomBytes } from "node:crypto";
 import { startSession, waitFor } from "./session.mjs";
-import { closeWindow, pressKey, screenshot } from "./harness.mjs";
+import { closeWindow, ownThreads, pressKey, screenshot } from "./harness.mjs";
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -33,7 +33,7 @@ function publishUpdate() {
 }
 
 async function prompt(session, what) {
-  return waitFor(() => session.windows().find((w) => w.title === "VESKOR update"), what, 60000, 200);
+  return waitFor(() => session.windows().find((w) => w.title === "VESKOR update"), what, 180000, 200);
 }
 
 test("the restart prompt follows a verified download; Later and Restart now", async () => {
@@ -42,7 +42,7 @@ test("the restart prompt follows a verified download; Later and Restart now", as
   try {
     const begun = Date.now();
     const manifest = await session.event((e) => e.kind === "request" && e.path === "/desktop/latest.json",
-      "the first update check", 0, 60000);
+      "the first update check", 0, 180000);
     const waited = Date.now() - begun;
     assert.ok(waited >= 19000, `the first check came after ${waited} ms`);
     await session.event((e) => e.kind === "request" && e.path.startsWith("/desktop/VESKOR_0.3.1"), "the download", manifest.seq);
@@ -57,6 +57,7 @@ test("the restart prompt follows a verified download; Later and Restart now", as
     assert.equal(location.ok, true);
   } finally {
     await session.stop();
+    rmSync(updates, { recursive: true, force: true });
   }
 });
 
@@ -65,18 +66,26 @@ test("Restart now hands over; on Linux the installer cannot start and the progra
   const session = await startSession({ service: { updates } });
   try {
     const dialog = await prompt(session, "the restart prompt");
+    const threadsBefore = new Set(ownThreads(session.program));
     pressKey(session.display, dialog.id, "Return");
     await waitFor(() => !session.windows().some((w) => w.title === "VESKOR update"), "the prompt to close");
-    // The hand-off wrote the installer into a fresh staging folder, then failed to launch it.
+    // The answer's thread makes the staging folder, writes the installer,
+    // launches it and, had the launch worked, ends the process. Once the
+    // folder is there and that thread is gone with the process still alive,
+    // the launch has failed and the program went on.
     const tmp = join(session.profile.home, "tmp");
-    const staged = await waitFor(() => existsSync(tmp) && readdirSync(tmp).find((n) => /^VESKOR-0\.3\.1-updater-[A-Za-z0-9]{6}$/.test(n)),
-      "the staging folder");
+    const stagingFolder = () => readdirSync(tmp).find((n) => /^VESKOR-0\.3\.1-updater-[A-Za-z0-9]{6}$/.test(n));
+    const staged = await waitFor(() => {
+      const threads = ownThreads(session.program);
+      assert.ok(threads, "the program ended during the hand-off");
+      return threads.every((id) => threadsBefore.has(id)) && stagingFolder();
+    }, "the hand-off to write the installer and its thread to end");
     assert.deepEqual(readdirSync(join(tmp, staged)), ["VESKOR-0.3.1-installer.exe"]);
-    await new Promise((done) => setTimeout(done, 1000));
     assert.equal(session.program.child.exitCode, null, "the program keeps running");
     const location = await session.act("main", { kind: "location" });
     assert.equal(location.ok, true);
   } finally {
     await session.stop();
+    rmSync(updates, { recursive: true, force: true });
   }
 });
