@@ -272,7 +272,9 @@ webshell::Status GtkBackend::open_with_system(const std::string& url) {
 }
 
 void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) {
-  GtkWidget* widget = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+  // Not modal: it may stay open for hours, behind the windows, which keep
+  // taking input meanwhile.
+  GtkWidget* widget = gtk_message_dialog_new(nullptr, GtkDialogFlags{}, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
                                              dialog.message.c_str());
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
   gtk_dialog_add_button(GTK_DIALOG(widget), dialog.ok_label.c_str(), GTK_RESPONSE_ACCEPT);
@@ -282,14 +284,14 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
   using Answer = std::function<void(bool)>;
   g_object_set_data_full(G_OBJECT(widget), "veskor-answer", std::make_unique<Answer>(std::move(answered)).release(),
                          [](gpointer data) { std::unique_ptr<Answer>(static_cast<Answer*>(data)); });
-  g_signal_connect(widget, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer) {
-                     auto* answer = static_cast<Answer*>(g_object_get_data(G_OBJECT(self), "veskor-answer"));
-                     // The answer may launch an installer and end the process: off the main thread.
-                     std::thread([answer = std::move(*answer), ok = response == GTK_RESPONSE_ACCEPT] { answer(ok); })
-                         .detach();
-                     gtk_widget_destroy(GTK_WIDGET(self));
-                   }),
-                   nullptr);
+  g_signal_connect(
+      widget, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer) {
+        auto* answer = static_cast<Answer*>(g_object_get_data(G_OBJECT(self), "veskor-answer"));
+        // The answer may launch an installer and end the process: off the main thread.
+        std::thread([answer = std::move(*answer), ok = response == GTK_RESPONSE_ACCEPT] { answer(ok); }).detach();
+        gtk_widget_destroy(GTK_WIDGET(self));
+      }),
+      nullptr);
   gtk_widget_show_all(widget);
 }
 

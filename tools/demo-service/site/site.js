@@ -190,6 +190,15 @@
       frame.src = `${origin}/frame.html?target=${encodeURIComponent(name)}`;
     }
 
+    // Real clicks and keys only: what a person (or XTest) did, not script.
+    if (document.body.hasAttribute('data-report-input')) {
+      for (const type of ['mousedown', 'keydown']) {
+        window.addEventListener(type, (event) => {
+          if (event.isTrusted) report({ kind: 'input', target, type, key: event.key ?? null });
+        }, true);
+      }
+    }
+
     const frameOrigin = byId('frame-origin');
     if (frameOrigin) frameOrigin.textContent = `${location.origin}, target "${target}"`;
     byId('frame-try')?.addEventListener('click', async () => {
