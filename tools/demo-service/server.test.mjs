@@ -279,6 +279,17 @@ describe('actions', () => {
     assert.deepEqual(await poll(service, 'queue-5'), action);
   });
 
+  test('an action whose poll the page lost is handed again when the page asks again, until its outcome is reported', async () => {
+    const pollAgain = (target) =>
+      fetchFrom(service, `/e2e/action?target=${encodeURIComponent(target)}&again=1`).then((r) => JSON.parse(r.body));
+    const action = service.queueAction('queue-6', { kind: 'location' });
+    assert.deepEqual(await poll(service, 'queue-6'), action);
+    assert.deepEqual(await pollAgain('queue-6'), action, 'handed again');
+    const next = service.queueAction('queue-6', { kind: 'invoke', command: 'shell_info' });
+    await report(service, { kind: 'result', target: 'queue-6', id: action.id, ok: true });
+    assert.deepEqual(await pollAgain('queue-6'), next, 'the outcome answered it');
+  });
+
   test('a poll without target is refused', async () => {
     assert.equal((await fetchFrom(service, '/e2e/action')).status, 400);
   });
