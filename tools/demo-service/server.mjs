@@ -284,6 +284,16 @@ export async function startDemoService(options = {}) {
       if (!healthy) return req.socket.destroy();
       return send(res, 200, 'text/plain; charset=utf-8', 'ok');
     }
+    if (route === '/out') {
+      // The site's links to other sites pass through here, as on many sites.
+      let to;
+      try {
+        to = new URL(url.searchParams.get('to') ?? '').href;
+      } catch {
+        return send(res, 400, 'text/plain; charset=utf-8', 'an absolute address is expected in "to"\n');
+      }
+      return send(res, 302, 'text/plain; charset=utf-8', '', { Location: to });
+    }
     if (route === '/desktop/latest.json') {
       const manifest = updatesDir && path.join(updatesDir, 'latest.json');
       const present = manifest && (await stat(manifest).catch(() => null))?.isFile();

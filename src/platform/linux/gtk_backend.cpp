@@ -72,7 +72,7 @@ void trust_dev_certificate() {
 
 }  // namespace
 
-GtkBackend::GtkBackend() = default;
+GtkBackend::GtkBackend(UserContentFilterPtr top_level_guard) : top_level_guard_(std::move(top_level_guard)) {}
 
 GtkBackend::~GtkBackend() {
   std::lock_guard lock(posted_mutex_);
@@ -161,7 +161,7 @@ webshell::Status GtkBackend::create_window(webshell::WindowDescription descripti
   if (raw->description.centered) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
   // Content protection has no X11 counterpart: the setting stays in the
   // description and the window is shown normally.
-  raw->view = make_webview(*raw);
+  raw->view = make_webview(*raw, top_level_guard_.get());
   gtk_container_add(GTK_CONTAINER(raw->window), GTK_WIDGET(raw->view));
   g_signal_connect(raw->window, "configure-event", G_CALLBACK(on_configure), raw);
   g_signal_connect(raw->window, "delete-event", G_CALLBACK(on_delete), raw);
@@ -300,6 +300,8 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
 namespace veskor::webshell {
 std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend() {
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
-  return std::make_unique<platform::GtkBackend>();
+  auto guard = platform::compile_top_level_guard();
+  if (!guard) return std::unexpected(guard.error());
+  return std::make_unique<platform::GtkBackend>(std::move(*guard));
 }
 }  // namespace veskor::webshell

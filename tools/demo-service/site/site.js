@@ -212,6 +212,20 @@
       frame.src = `${origin}/frame.html?target=${encodeURIComponent(name)}`;
     }
 
+    // Frames of another origin: the same site host on the port of a second
+    // demo service, each its own target there.
+    const wall = byId('frame-wall');
+    const framePort = new URLSearchParams(location.search).get('port');
+    if (wall && /^\d+$/.test(framePort ?? '')) {
+      byId('frame-wall-note')?.remove();
+      for (let i = 1; i <= Number(wall.dataset.count); i++) {
+        const frame = document.createElement('iframe');
+        frame.title = `Frame ${i} of another origin`;
+        frame.src = `https://${location.hostname}:${framePort}/frame.html?target=${encodeURIComponent(`${target}-wall-${i}`)}`;
+        wall.append(frame);
+      }
+    }
+
     // Real clicks and keys only: what a person (or XTest) did, not script.
     if (document.body.hasAttribute('data-report-input')) {
       for (const type of ['mousedown', 'keydown']) {
