@@ -3,6 +3,7 @@
 // navigations still meet the navigation rule.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { startSession, waitFor } from "./session.mjs";
 import { startService } from "./harness.mjs";
 
@@ -24,6 +25,11 @@ after(async () => {
 
 const frameLoaded = (target, since = 0) =>
   frames.waitForEvent((e) => e.seq > since && e.kind === "loaded" && e.target === target, 30000, `frame ${target} to load`);
+
+function click(id, x, y) {
+  execFileSync(process.env.VESKOR_XWIN, ["click", id, String(Math.round(x)), String(Math.round(y))],
+    { env: { DISPLAY: session.display } });
+}
 
 // A marker sent to the opener after everything else: when it arrives, any
 // earlier launch would have been recorded before it.
@@ -73,4 +79,19 @@ test("the window itself still hands other sites to the system, also after a redi
   assert.equal(here.value.href, `https://localhost/frames.html?port=${framePort}`, "the window stays on its page");
   assert.deepEqual(session.profile.opened().slice(earlier).sort(), cases.map((c) => c.opened).sort());
   assert.ok(!frames.events().some((e) => e.kind === "loaded" && e.target === "top"), "nothing loaded at top level");
+});
+
+test("a link a person follows on the window's page goes to the system, and the page's requests go on", async () => {
+  const mark = session.mark();
+  await session.act("main", { kind: "navigate", to: "https://localhost/" });
+  await session.loaded("main", "the start page", mark);
+  const link = await session.act("main", { kind: "rect", selector: '#links a[href="https://example.org/"]' });
+  assert.equal(link.ok, true, link.error);
+  const failures = (await session.act("main", { kind: "location" })).value.pollFailures;
+  const main = session.windows().find((w) => w.title === "VESKOR");
+  click(main.id, link.value.left + link.value.width / 2, link.value.top + link.value.height / 2);
+  await waitFor(() => session.profile.opened().includes("https://example.org/"), "the followed link to reach the opener");
+  const here = await session.act("main", { kind: "location" });
+  assert.equal(here.value.href, "https://localhost/");
+  assert.equal(here.value.pollFailures, failures, "the window never set out to leave the page");
 });

@@ -36,6 +36,7 @@ struct GtkShellWindow {
   webshell::WindowDescription description;
   webshell::WindowGeometry last_geometry;
   TopLevelLoad top_level_load;
+  std::string followed_link;  // reported by the window's document, for the next policy question
 };
 
 // Makes the webview of `window` with the shell's settings, scripts, bridge and
@@ -43,8 +44,8 @@ struct GtkShellWindow {
 // that have a navigation rule.
 WebKitWebView* make_webview(GtkShellWindow& window, WebKitUserContentFilter* top_level_guard);
 
-// Wires the policy answers and the loads `top_level_guard` stops to the
-// window's rules.
+// Wires the policy answers, the links followed in the window's document and
+// the loads `top_level_guard` stops to the window's rules.
 void connect_navigation(WebKitWebView* view, GtkShellWindow& window, WebKitUserContentFilter* top_level_guard);
 
 // Serves the packaged files from the local origin (once per process).

@@ -119,6 +119,14 @@
       return { ok: true, value: { opened: opened !== null } };
     },
     location: () => ({ ok: true, value: { href: location.href, historyLength: history.length, pollFailures } }),
+    // Where an element is in the window, brought into view, for a real click on it.
+    rect(action) {
+      const element = document.querySelector(action.selector);
+      if (!element) return { ok: false, error: `nothing matches ${action.selector}` };
+      element.scrollIntoView({ block: 'center' });
+      const { left, top, width, height } = element.getBoundingClientRect();
+      return { ok: true, value: { left, top, width, height } };
+    },
   };
 
   async function runAction(action) {
