@@ -89,3 +89,26 @@ test("Restart now hands over; on Linux the installer cannot start and the progra
     rmSync(updates, { recursive: true, force: true });
   }
 });
+
+test("while the restart prompt is open, the main window takes a real click and a key", async () => {
+  const updates = publishUpdate();
+  const session = await startSession({ service: { updates } });
+  try {
+    await session.loaded("main", "the start page");
+    const mark = session.mark();
+    await session.act("main", { kind: "navigate", to: "https://localhost/input.html" });
+    await session.loaded("main", "the page that reports input", mark);
+    const dialog = await prompt(session, "the restart prompt");
+    const main = session.windows().find((w) => w.title === "VESKOR");
+
+    const since = session.mark();
+    execFileSync(process.env.VESKOR_XWIN, ["click", main.id, String(main.width / 2), String(main.height / 2)],
+      { env: { DISPLAY: session.display } });
+    await session.event((e) => e.kind === "input" && e.type === "mousedown", "the click to reach the page", since);
+    pressKey(session.display, main.id, "k");
+    await session.event((e) => e.kind === "input" && e.type === "keydown" && e.key === "k", "the key to reach the page", since);
+    assert.ok(session.windows().some((w) => w.id === dialog.id), "the prompt is still open");
+  } finally {
+    await session.stop();
+  }
+});

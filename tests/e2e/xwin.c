@@ -4,6 +4,7 @@
  *   xwin close <id>               asks the window to close (WM_DELETE_WINDOW)
  *   xwin geometry <id> x y w h    moves and resizes the window
  *   xwin key <id> <keysym>        focuses the window and presses a key (XTest), e.g. Return, Escape
+ *   xwin click <id> <x> <y>       raises and focuses the window and clicks the first button at x, y inside it (XTest)
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -54,7 +55,7 @@ static void print_window(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: xwin list | close <id> | key <id> <keysym> | geometry <id> x y w h\n");
+    fprintf(stderr, "usage: xwin list | close <id> | key <id> <keysym> | click <id> x y | geometry <id> x y w h\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -90,6 +91,17 @@ int main(int argc, char** argv) {
     XSync(display, False);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+  } else if (strcmp(argv[1], "click") == 0 && argc == 5) {
+    Window window = (Window)strtoul(argv[2], NULL, 0);
+    int x = 0, y = 0;
+    Window child;
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XTranslateCoordinates(display, window, root, atoi(argv[3]), atoi(argv[4]), &x, &y, &child);
+    XSync(display, False);
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
   } else if (strcmp(argv[1], "geometry") == 0 && argc == 7) {
     Window window = (Window)strtoul(argv[2], NULL, 0);
     XMoveResizeWindow(display, window, atoi(argv[3]), atoi(argv[4]), (unsigned)atoi(argv[5]), (unsigned)atoi(argv[6]));

@@ -147,10 +147,14 @@ function makeEventLog(onEvent) {
 }
 
 // Actions wait per target until a page asks for them; a page that asks when
-// none is queued is held open (long poll) so it reacts at once.
+// none is queued is held open (long poll) so it reacts at once. An action
+// stays unanswered until the page reports its outcome; a page whose poll
+// failed asks "again" and gets such an action once more, since the answer
+// may have gone into the poll the page lost.
 function makeActionQueue(longPollMs) {
   const queues = new Map();
   const pollers = new Map();
+  const unanswered = new Map();
   let nextId = 1;
 
   const waitingFor = (target) => {
@@ -166,18 +170,27 @@ function makeActionQueue(longPollMs) {
     drop(target, poller);
     send(poller.res, 200, 'application/json', JSON.stringify(body));
   };
+  const hand = (target, res, action) => {
+    unanswered.set(target, action);
+    send(res, 200, 'application/json', JSON.stringify(action));
+  };
 
   return {
     queue(target, action) {
       const queued = { ...action, id: action.id ?? `a${nextId++}` };
       const poller = waitingFor(target).find((p) => !p.res.destroyed);
-      if (poller) answer(target, poller, queued);
-      else queues.set(target, [...(queues.get(target) ?? []), queued]);
+      if (poller) {
+        drop(target, poller);
+        hand(target, poller.res, queued);
+      } else {
+        queues.set(target, [...(queues.get(target) ?? []), queued]);
+      }
       return queued;
     },
-    poll(target, res) {
+    poll(target, res, again = false) {
+      if (again && unanswered.has(target)) return hand(target, res, unanswered.get(target));
       const queued = queues.get(target) ?? [];
-      if (queued.length > 0) return send(res, 200, 'application/json', JSON.stringify(queued.shift()));
+      if (queued.length > 0) return hand(target, res, queued.shift());
       const poller = { res };
       poller.timer = setTimeout(() => answer(target, poller, {}), longPollMs);
       res.on('close', () => drop(target, poller));
@@ -188,6 +201,9 @@ function makeActionQueue(longPollMs) {
     // (or, for a second page of the same name, simply poll again).
     release(target) {
       for (const poller of [...waitingFor(target)]) answer(target, poller, {});
+    },
+    answered(target, id) {
+      if (unanswered.get(target)?.id === id) unanswered.delete(target);
     },
     held: (target) => waitingFor(target).length,
   };
@@ -249,13 +265,14 @@ export async function startDemoService(options = {}) {
       const body = await readJsonObject(req).catch(() => null);
       if (!body) return send(res, 400, 'text/plain; charset=utf-8', 'a JSON object is expected\n');
       if (body.kind === 'loaded' && typeof body.target === 'string') actions.release(body.target);
+      if (body.kind === 'result' && typeof body.target === 'string') actions.answered(body.target, body.id);
       log.record(body);
       return send(res, 204, 'text/plain');
     }
     if (route === '/e2e/action') {
       const target = url.searchParams.get('target');
       if (!target) return send(res, 400, 'text/plain; charset=utf-8', 'target is required\n');
-      return actions.poll(target, res);
+      return actions.poll(target, res, url.searchParams.get('again') === '1');
     }
 
     log.record({ kind: 'request', method: req.method, host: req.headers.host, path: url.pathname + url.search });
@@ -266,6 +283,16 @@ export async function startDemoService(options = {}) {
       // An unhealthy service is seen asking, and looks unreachable to the asker.
       if (!healthy) return req.socket.destroy();
       return send(res, 200, 'text/plain; charset=utf-8', 'ok');
+    }
+    if (route === '/out') {
+      // The site's links to other sites pass through here, as on many sites.
+      let to;
+      try {
+        to = new URL(url.searchParams.get('to') ?? '').href;
+      } catch {
+        return send(res, 400, 'text/plain; charset=utf-8', 'an absolute address is expected in "to"\n');
+      }
+      return send(res, 302, 'text/plain; charset=utf-8', '', { Location: to });
     }
     if (route === '/desktop/latest.json') {
       const manifest = updatesDir && path.join(updatesDir, 'latest.json');

@@ -118,6 +118,11 @@ describe('routes', () => {
     { what: 'site parent, encoded dots', route: '/%2e%2e%2fserver.test.mjs', status: 404 },
     { what: 'NUL in the path', route: '/site.js%00.html', status: 404 },
     { what: 'malformed escape', route: '/%E0%A4%A', status: 404 },
+    { what: 'outbound link', route: '/out?to=https%3A%2F%2Fexample.org%2Fa%3Fb%3D1', status: 302, location: 'https://example.org/a?b=1' },
+    { what: 'outbound link without an address', route: '/out', status: 400 },
+    { what: 'outbound link to a relative address', route: '/out?to=/second.html', status: 400 },
+    { what: 'frames page', route: '/frames.html?port=8443', status: 200, type: html, policy: true },
+    { what: 'input page', route: '/input.html', status: 200, type: html, policy: true },
     { what: 'POST to a page', route: '/api/health', method: 'POST', status: 405 },
     { what: 'foreign host', host: 'example.org', route: '/api/health', status: 421 },
     { what: 'address as host', host: '127.0.0.1', route: '/', status: 421 },
@@ -135,6 +140,7 @@ describe('routes', () => {
       if (c.includes) assert.ok(res.body.toString().includes(c.includes));
       if (c.bytes) assert.deepEqual(res.body, c.bytes);
       if (c.cache) assert.equal(res.headers['cache-control'], c.cache);
+      if (c.location) assert.equal(res.headers.location, c.location);
       if (c.policy) assert.match(res.headers['content-security-policy'], /default-src 'self'/);
       assert.ok(!res.body.toString().includes('secret next to'), 'nothing outside the folders is served');
     });
@@ -277,6 +283,17 @@ describe('actions', () => {
     assert.deepEqual(await stale, {});
     const action = service.queueAction('queue-5', { kind: 'location' });
     assert.deepEqual(await poll(service, 'queue-5'), action);
+  });
+
+  test('an action whose poll the page lost is handed again when the page asks again, until its outcome is reported', async () => {
+    const pollAgain = (target) =>
+      fetchFrom(service, `/e2e/action?target=${encodeURIComponent(target)}&again=1`).then((r) => JSON.parse(r.body));
+    const action = service.queueAction('queue-6', { kind: 'location' });
+    assert.deepEqual(await poll(service, 'queue-6'), action);
+    assert.deepEqual(await pollAgain('queue-6'), action, 'handed again');
+    const next = service.queueAction('queue-6', { kind: 'invoke', command: 'shell_info' });
+    await report(service, { kind: 'result', target: 'queue-6', id: action.id, ok: true });
+    assert.deepEqual(await pollAgain('queue-6'), next, 'the outcome answered it');
   });
 
   test('a poll without target is refused', async () => {

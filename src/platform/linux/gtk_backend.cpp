@@ -72,7 +72,7 @@ void trust_dev_certificate() {
 
 }  // namespace
 
-GtkBackend::GtkBackend() = default;
+GtkBackend::GtkBackend(UserContentFilterPtr top_level_guard) : top_level_guard_(std::move(top_level_guard)) {}
 
 GtkBackend::~GtkBackend() {
   std::lock_guard lock(posted_mutex_);
@@ -161,7 +161,7 @@ webshell::Status GtkBackend::create_window(webshell::WindowDescription descripti
   if (raw->description.centered) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
   // Content protection has no X11 counterpart: the setting stays in the
   // description and the window is shown normally.
-  raw->view = make_webview(*raw);
+  raw->view = make_webview(*raw, top_level_guard_.get());
   gtk_container_add(GTK_CONTAINER(raw->window), GTK_WIDGET(raw->view));
   g_signal_connect(raw->window, "configure-event", G_CALLBACK(on_configure), raw);
   g_signal_connect(raw->window, "delete-event", G_CALLBACK(on_delete), raw);
@@ -272,7 +272,9 @@ webshell::Status GtkBackend::open_with_system(const std::string& url) {
 }
 
 void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) {
-  GtkWidget* widget = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+  // Not modal: it may stay open for hours, behind the windows, which keep
+  // taking input meanwhile.
+  GtkWidget* widget = gtk_message_dialog_new(nullptr, GtkDialogFlags{}, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
                                              dialog.message.c_str());
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
   gtk_dialog_add_button(GTK_DIALOG(widget), dialog.ok_label.c_str(), GTK_RESPONSE_ACCEPT);
@@ -282,14 +284,14 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
   using Answer = std::function<void(bool)>;
   g_object_set_data_full(G_OBJECT(widget), "veskor-answer", std::make_unique<Answer>(std::move(answered)).release(),
                          [](gpointer data) { std::unique_ptr<Answer>(static_cast<Answer*>(data)); });
-  g_signal_connect(widget, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer) {
-                     auto* answer = static_cast<Answer*>(g_object_get_data(G_OBJECT(self), "veskor-answer"));
-                     // The answer may launch an installer and end the process: off the main thread.
-                     std::thread([answer = std::move(*answer), ok = response == GTK_RESPONSE_ACCEPT] { answer(ok); })
-                         .detach();
-                     gtk_widget_destroy(GTK_WIDGET(self));
-                   }),
-                   nullptr);
+  g_signal_connect(
+      widget, "response", G_CALLBACK(+[](GtkDialog* self, int response, gpointer) {
+        auto* answer = static_cast<Answer*>(g_object_get_data(G_OBJECT(self), "veskor-answer"));
+        // The answer may launch an installer and end the process: off the main thread.
+        std::thread([answer = std::move(*answer), ok = response == GTK_RESPONSE_ACCEPT] { answer(ok); }).detach();
+        gtk_widget_destroy(GTK_WIDGET(self));
+      }),
+      nullptr);
   gtk_widget_show_all(widget);
 }
 
@@ -298,6 +300,8 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
 namespace veskor::webshell {
 std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend() {
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
-  return std::make_unique<platform::GtkBackend>();
+  auto guard = platform::compile_top_level_guard();
+  if (!guard) return std::unexpected(guard.error());
+  return std::make_unique<platform::GtkBackend>(std::move(*guard));
 }
 }  // namespace veskor::webshell

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/linux/gtk_top_level_guard.h"
 #include "platform/linux/gtk_window.h"
 #include "webshell/backend.h"
 
@@ -14,7 +15,7 @@ namespace veskor::platform {
 
 class GtkBackend final : public webshell::Backend {
  public:
-  GtkBackend();
+  explicit GtkBackend(UserContentFilterPtr top_level_guard);
   ~GtkBackend() override;
 
   void set_listener(webshell::BackendListener* listener) override { listener_ = listener; }
@@ -49,6 +50,7 @@ class GtkBackend final : public webshell::Backend {
   GtkShellWindow* find(std::string_view label);
   static void drain(GtkBackend* self);
 
+  UserContentFilterPtr top_level_guard_;
   webshell::BackendListener* listener_ = nullptr;
   const webshell::AppConfig* config_ = nullptr;
   std::map<std::string, std::unique_ptr<GtkShellWindow>, std::less<>> windows_;

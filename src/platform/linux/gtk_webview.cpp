@@ -1,5 +1,5 @@
-// The webview of a window: user agent, page scripts, the script bridge and the
-// navigation and new-window decisions.
+// The webview of a window: user agent, page scripts, the script bridge, and
+// the navigation guard and decisions wired to it.
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
@@ -104,54 +104,9 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   return TRUE;
 }
 
-void open_new_window(GtkShellWindow& window, const char* uri) {
-  auto parsed = parse_url(uri && *uri ? uri : "about:blank");
-  if (parsed && window.description.on_new_window) window.description.on_new_window(*parsed);
-}
-
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer data) {
-  auto* window = static_cast<GtkShellWindow*>(data);
-  switch (type) {
-    // WebKitGTK does not say which frame a navigation is for, so frames meet
-    // the top-level rule too: in this backend a frame loads only what the
-    // window itself may show.
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      auto parsed = parse_url(uri ? uri : "");
-      if (!parsed) {
-        webkit_policy_decision_ignore(decision);
-      } else if (!window->description.on_navigation) {
-        webkit_policy_decision_use(decision);
-      } else if (window->description.on_navigation(*parsed)) {
-        webkit_policy_decision_use(decision);
-      } else {
-        webkit_policy_decision_ignore(decision);
-      }
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      webkit_policy_decision_ignore(decision);
-      open_new_window(*window, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-      return TRUE;
-    }
-    default:
-      return FALSE;
-  }
-}
-
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  open_new_window(*static_cast<GtkShellWindow*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-  return nullptr;  // the engine never opens a window of its own
-}
-
 }  // namespace
 
-WebKitWebView* make_webview(GtkShellWindow& window) {
+WebKitWebView* make_webview(GtkShellWindow& window, WebKitUserContentFilter* top_level_guard) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
   if (!window.description.init_script.empty()) add_top_frame_script(manager, window.description.init_script, nullptr);
   add_top_frame_script(manager, std::string(webshell::bridge_page_script), nullptr);
@@ -172,8 +127,7 @@ WebKitWebView* make_webview(GtkShellWindow& window) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &window);
-  g_signal_connect(view, "create", G_CALLBACK(on_create), &window);
+  connect_navigation(view, window, top_level_guard);
   return view;
 }
 

@@ -1,16 +1,32 @@
 // One window of the GTK backend: a top-level GtkWindow holding one webview.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "webshell/window.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
 
 namespace veskor::platform {
 
 class GtkBackend;
+
+// The main frame's load under way, as far as a load the top-level guard stops
+// needs it: after a redirect the engine names the address that redirected,
+// and the redirect's target is only known from the policy answer before.
+struct TopLevelLoad {
+  bool under_way = false;
+  int redirects = 0;  // decided since the main frame's last step, by any frame
+  std::string redirect;
+
+  void note_redirect(const char* uri);
+  void step();  // started, or followed a redirect
+  void end();
+  std::optional<std::string> sole_redirect() const;
+};
 
 struct GtkShellWindow {
   GtkBackend* backend = nullptr;
@@ -19,11 +35,18 @@ struct GtkShellWindow {
   WebKitWebView* view = nullptr;
   webshell::WindowDescription description;
   webshell::WindowGeometry last_geometry;
+  TopLevelLoad top_level_load;
+  std::string followed_link;  // reported by the window's document, for the next policy question
 };
 
 // Makes the webview of `window` with the shell's settings, scripts, bridge and
-// navigation decisions wired to the backend.
-WebKitWebView* make_webview(GtkShellWindow& window);
+// navigation decisions wired to the backend; `top_level_guard` guards windows
+// that have a navigation rule.
+WebKitWebView* make_webview(GtkShellWindow& window, WebKitUserContentFilter* top_level_guard);
+
+// Wires the policy answers, the links followed in the window's document and
+// the loads `top_level_guard` stops to the window's rules.
+void connect_navigation(WebKitWebView* view, GtkShellWindow& window, WebKitUserContentFilter* top_level_guard);
 
 // Serves the packaged files from the local origin (once per process).
 void register_packaged_scheme(const GtkBackend& backend);

@@ -87,14 +87,25 @@
     return { ok: false, error: routes.map((r) => `${r.route}: ${r.error}`).join('; '), routes };
   }
 
-  function report(event) {
-    return fetch('/e2e/report', {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(event),
-      cache: 'no-store',
-      keepalive: true,
-    }).catch(() => {});
+  // A report that does not get through is sent again (the service may be
+  // away, or the engine may cut the page's requests); one the service
+  // answered, whatever it said, is done. Not a keep-alive request: the page
+  // waits for its reports anyway, and a keep-alive request the engine cut
+  // may never settle.
+  async function report(event) {
+    for (let retryMs = 250; ; retryMs = Math.min(retryMs * 2, 4000)) {
+      try {
+        await fetch('/e2e/report', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(event),
+          cache: 'no-store',
+        });
+        return;
+      } catch {
+        await sleep(retryMs);
+      }
+    }
   }
 
   // Each action gives its outcome; `afterReport` runs once the outcome is
@@ -107,7 +118,15 @@
       const opened = action.to === null || action.to === undefined ? window.open() : window.open(action.to);
       return { ok: true, value: { opened: opened !== null } };
     },
-    location: () => ({ ok: true, value: { href: location.href, historyLength: history.length } }),
+    location: () => ({ ok: true, value: { href: location.href, historyLength: history.length, pollFailures } }),
+    // Where an element is in the window, brought into view, for a real click on it.
+    rect(action) {
+      const element = document.querySelector(action.selector);
+      if (!element) return { ok: false, error: `nothing matches ${action.selector}` };
+      element.scrollIntoView({ block: 'center' });
+      const { left, top, width, height } = element.getBoundingClientRect();
+      return { ok: true, value: { left, top, width, height } };
+    },
   };
 
   async function runAction(action) {
@@ -123,18 +142,29 @@
     afterReport?.();
   }
 
+  // Polls that failed: the service was away, or the engine cut the page's
+  // requests (it does when the window sets out to leave the page).
+  let pollFailures = 0;
+
   async function pollActions() {
     let retryMs = 500;
+    let failed = false;
     for (;;) {
       let action;
       try {
-        const response = await fetch(`/e2e/action?target=${encodeURIComponent(target)}`, { cache: 'no-store' });
+        // After a failed poll the service hands over again an action it may
+        // have sent into that poll.
+        const again = failed ? '&again=1' : '';
+        const response = await fetch(`/e2e/action?target=${encodeURIComponent(target)}${again}`, { cache: 'no-store' });
         if (!response.ok) throw new Error(`status ${response.status}`);
         action = await response.json();
         retryMs = 500;
+        failed = false;
       } catch {
         // The service is away (or going offline is under test): try again
         // soon, but not in a tight loop.
+        pollFailures++;
+        failed = true;
         await sleep(retryMs);
         retryMs = Math.min(retryMs * 2, 4000);
         continue;
@@ -188,6 +218,29 @@
       const origin = frame.dataset.origin === 'other' ? `https://${otherHost}${location.port ? `:${location.port}` : ''}` : location.origin;
       const name = target === 'main' ? frame.dataset.frame : `${target}-${frame.dataset.frame}`;
       frame.src = `${origin}/frame.html?target=${encodeURIComponent(name)}`;
+    }
+
+    // Frames of another origin: the same site host on the port of a second
+    // demo service, each its own target there.
+    const wall = byId('frame-wall');
+    const framePort = new URLSearchParams(location.search).get('port');
+    if (wall && /^\d+$/.test(framePort ?? '')) {
+      byId('frame-wall-note')?.remove();
+      for (let i = 1; i <= Number(wall.dataset.count); i++) {
+        const frame = document.createElement('iframe');
+        frame.title = `Frame ${i} of another origin`;
+        frame.src = `https://${location.hostname}:${framePort}/frame.html?target=${encodeURIComponent(`${target}-wall-${i}`)}`;
+        wall.append(frame);
+      }
+    }
+
+    // Real clicks and keys only: what a person (or XTest) did, not script.
+    if (document.body.hasAttribute('data-report-input')) {
+      for (const type of ['mousedown', 'keydown']) {
+        window.addEventListener(type, (event) => {
+          if (event.isTrusted) report({ kind: 'input', target, type, key: event.key ?? null });
+        }, true);
+      }
     }
 
     const frameOrigin = byId('frame-origin');
