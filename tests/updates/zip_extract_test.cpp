@@ -16,7 +16,8 @@ using veskor::testing::unix_path;
 
 std::vector<std::string> listing(const std::filesystem::path& root) {
   std::vector<std::string> names;
-  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
     names.push_back(path_utf8(std::filesystem::relative(it->path(), root).generic_u8string()));
   }
   std::sort(names.begin(), names.end());
@@ -53,22 +54,32 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
        {{"a/xx/xx/evil.exe", "a/../../evil.exe"}},
        {},
        outside + "a/../../evil.exe"},
-      {"parent segment with backslashes", {{"xx_evil.exe", "MZ"}}, {{"xx_evil.exe", "..\\evil.exe"}}, {},
+      {"parent segment with backslashes",
+       {{"xx_evil.exe", "MZ"}},
+       {{"xx_evil.exe", "..\\evil.exe"}},
+       {},
        outside + "..\\evil.exe"},
       {"absolute path", {{absolute_placeholder, "MZ"}}, {{absolute_placeholder, absolute}}, {}, outside + absolute},
-      {"absolute path with a backslash", {{"Xevil.exe", "MZ"}}, {{"Xevil.exe", "\\evil.exe"}}, {},
+      {"absolute path with a backslash",
+       {{"Xevil.exe", "MZ"}},
+       {{"Xevil.exe", "\\evil.exe"}},
+       {},
        outside + "\\evil.exe"},
       {"drive letter", {{"CC/evil.exe", "MZ"}}, {{"CC/evil.exe", "C:/evil.exe"}}, {}, outside + "C:/evil.exe"},
       {"drive-relative path", {{"CCevil.exe", "MZ"}}, {{"CCevil.exe", "C:evil.exe"}}, {}, outside + "C:evil.exe"},
-      {"alternate data stream", {{"setup.exeXs", "MZ"}}, {{"setup.exeXs", "setup.exe:s"}}, {},
-       outside + "setup.exe:s"},
+      {"alternate data stream", {{"setup.exeXs", "MZ"}}, {{"setup.exeXs", "setup.exe:s"}}, {}, outside + "setup.exe:s"},
       {"link that climbs out",
        {{"setup.exe", "MZ"}, {"sub/link", "", "../../escape"}},
        {},
        {},
        link_outside + "sub/link"},
-      {"absolute link", {{"link", "", "/etc/passwd"}}, {}, {}, link_outside + "link"},
-      {"refused entry after good ones", {{"a.txt", "a"}, {"xx/b.exe", "MZ"}}, {{"xx/b.exe", "../b.exe"}}, {},
+      // Zipping makes the link for real: it points into this test's own
+      // folder, never at a file of the machine.
+      {"absolute link", {{"link", "", unix_path(scratch / "nowhere")}}, {}, {}, link_outside + "link"},
+      {"refused entry after good ones",
+       {{"a.txt", "a"}, {"xx/b.exe", "MZ"}},
+       {{"xx/b.exe", "../b.exe"}},
+       {},
        outside + "../b.exe"},
   };
   for (const auto& c : cases) {
