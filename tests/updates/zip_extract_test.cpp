@@ -38,7 +38,7 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
     std::string error;
   };
   const std::string outside = "a ZIP entry would be written outside the staging directory: ";
-  const std::string link_outside = "a ZIP link points outside the staging directory: ";
+  const std::string link = "a ZIP entry is a symbolic link: ";
   const std::vector<Case> cases = {
       {"one installer", {{"setup.exe", "MZ installer"}}, {}, {"setup.exe"}, ""},
       {"folders and files",
@@ -68,14 +68,24 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
       {"drive letter", {{"CC/evil.exe", "MZ"}}, {{"CC/evil.exe", "C:/evil.exe"}}, {}, outside + "C:/evil.exe"},
       {"drive-relative path", {{"CCevil.exe", "MZ"}}, {{"CCevil.exe", "C:evil.exe"}}, {}, outside + "C:evil.exe"},
       {"alternate data stream", {{"setup.exeXs", "MZ"}}, {{"setup.exeXs", "setup.exe:s"}}, {}, outside + "setup.exe:s"},
-      {"link that climbs out",
-       {{"setup.exe", "MZ"}, {"sub/link", "", "../../escape"}},
+      {"link that stays inside",
+       {{"sub/setup.exe", "MZ the installer"}, {"alias.exe", "", "sub/setup.exe"}},
        {},
        {},
-       link_outside + "sub/link"},
+       link + "alias.exe"},
+      {"link that climbs out", {{"setup.exe", "MZ"}, {"sub/link", "", "../../escape"}}, {}, {}, link + "sub/link"},
       // Zipping makes the link for real: it points into this test's own
       // folder, never at a file of the machine.
-      {"absolute link", {{"link", "", unix_path(scratch / "nowhere")}}, {}, {}, link_outside + "link"},
+      {"absolute link", {{"link", "", unix_path(scratch / "nowhere")}}, {}, {}, link + "link"},
+      // Read as text the second target stays beside it; resolved, "d" is
+      // the folder itself and the two ".." climb out of it. Made one folder
+      // down and renamed, so that zipping's own links stay inside.
+      {"link to its own folder, then a path through it",
+       {{"x/d", "", "."}, {"x/a.exe", "", "d/d/../../evil.sh"}},
+       {{"x/d", "./d"}, {"x/a.exe", "./a.exe"}},
+       {},
+       link + "./d"},
+      {"link after good entries", {{"a.txt", "a"}, {"b/setup.exe", "MZ"}, {"c", "", "b"}}, {}, {}, link + "c"},
       {"refused entry after good ones",
        {{"a.txt", "a"}, {"xx/b.exe", "MZ"}},
        {{"xx/b.exe", "../b.exe"}},
@@ -102,22 +112,6 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
       EXPECT_FALSE(std::filesystem::exists(scratch / "outside"));
     }
   }
-}
-
-TEST(ZipExtract, KeepsContentAndLinksThatStayInside) {
-  auto archive = make_zip({{"sub/setup.exe", "MZ the installer"}, {"alias.exe", "", "sub/setup.exe"}});
-  ASSERT_TRUE(archive);
-  ScratchDir work;
-  auto result = extract_zip(*archive, work.path());
-#ifdef _WIN32
-  // Making a symbolic link needs a privilege on Windows; without it the
-  // archive fails as a whole rather than losing the link.
-  if (!result) GTEST_SKIP() << result.error();
-#endif
-  ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(read_text(work / "sub/setup.exe"), "MZ the installer");
-  EXPECT_TRUE(std::filesystem::is_symlink(work / "alias.exe"));
-  EXPECT_EQ(read_text(work / "alias.exe"), "MZ the installer");
 }
 
 TEST(ZipExtract, UnreadableArchivesFail) {
