@@ -1,5 +1,6 @@
 #include "updates/check.h"
 
+#include "updates/bounded_get.h"
 #include "updates/endpoint.h"
 #include "updates/manifest.h"
 
@@ -12,21 +13,11 @@ constexpr int no_content = 204;
 
 bool is_success(int status) { return status >= 200 && status <= 299; }
 
-struct ManifestAnswer {
-  int status = 0;
-  std::string body;
-};
-
-std::expected<ManifestAnswer, std::string> request_manifest(const Url& address, HttpClient& http) {
+std::expected<BoundedAnswer, std::string> request_manifest(const Url& address, HttpClient& http) {
   HttpRequest request{address.href(), {{"Accept", "application/json"}, {"User-Agent", updater_user_agent()}}};
-  ManifestAnswer answer;
-  HttpResponseHandler handler{
-      [](int status) { return is_success(status) && status != no_content ? BodyChoice::Read : BodyChoice::Skip; },
-      [&answer](std::span<const std::uint8_t> chunk) { answer.body.append(chunk.begin(), chunk.end()); },
-  };
-  auto status = http.get(request, handler);
-  if (!status) return Error("the update manifest request failed: " + status.error());
-  answer.status = *status;
+  auto answer = get_bounded(http, request, max_manifest_bytes,
+                            [](int status) { return is_success(status) && status != no_content; });
+  if (!answer) return Error("the update manifest request failed: " + answer.error());
   return answer;
 }
 
@@ -48,8 +39,7 @@ AvailableUpdate available_update(const Updater& updater, const UpdateManifest& m
 
 }  // namespace
 
-std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(const Updater& updater,
-                                                                           HttpClient& http) {
+std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(const Updater& updater, HttpClient& http) {
   std::string last_error = "no update endpoint is configured";
   for (const auto& endpoint : updater.endpoints) {
     auto address = resolve_endpoint(endpoint.href(), to_string(updater.current_version));
@@ -62,7 +52,8 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
       last_error = "the update endpoint answered with status " + std::to_string(answer->status);
       continue;
     }
-    auto manifest = parse_update_manifest(answer->body);
+    auto manifest = parse_update_manifest(
+        std::string_view(reinterpret_cast<const char*>(answer->body.data()), answer->body.size()));
     if (!manifest) return Error(manifest.error());
     if (!(manifest->version > updater.current_version)) return std::nullopt;
     auto entry = platform_entry(*manifest);

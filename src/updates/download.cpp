@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "updates/bounded_get.h"
 #include "updates/signature.h"
 
 namespace veskor::updates {
@@ -18,7 +19,8 @@ bool same_name(std::string_view a, std::string_view b) {
 
 HttpRequest download_request(const AvailableUpdate& update) {
   HttpRequest request{update.download_url.href(), update.request.headers};
-  bool has_accept = std::ranges::any_of(request.headers, [](const HttpHeader& h) { return same_name(h.name, "Accept"); });
+  bool has_accept =
+      std::ranges::any_of(request.headers, [](const HttpHeader& h) { return same_name(h.name, "Accept"); });
   if (!has_accept) request.headers.push_back({"Accept", "application/octet-stream"});
   request.headers.push_back({"User-Agent", updater_user_agent()});
   return request;
@@ -28,19 +30,14 @@ HttpRequest download_request(const AvailableUpdate& update) {
 
 std::expected<Bytes, std::string> download_update(const Updater& updater, const AvailableUpdate& update,
                                                   HttpClient& http) {
-  Bytes body;
-  HttpResponseHandler handler{
-      [](int status) { return is_success(status) ? BodyChoice::Read : BodyChoice::Skip; },
-      [&body](std::span<const std::uint8_t> chunk) { body.insert(body.end(), chunk.begin(), chunk.end()); },
-  };
-  auto status = http.get(download_request(update), handler);
-  if (!status) return std::unexpected("the download failed: " + status.error());
-  if (!is_success(*status)) {
-    return std::unexpected("the download answered with status " + std::to_string(*status));
+  auto answer = get_bounded(http, download_request(update), max_installer_bytes, is_success);
+  if (!answer) return std::unexpected("the download failed: " + answer.error());
+  if (!is_success(answer->status)) {
+    return std::unexpected("the download answered with status " + std::to_string(answer->status));
   }
-  auto verified = verify_update_signature(body, update.signature, update.version, updater.settings.pubkey);
+  auto verified = verify_update_signature(answer->body, update.signature, update.version, updater.settings.pubkey);
   if (!verified) return std::unexpected("the download is not trusted: " + verified.error());
-  return body;
+  return std::move(answer->body);
 }
 
 }  // namespace veskor::updates

@@ -1,6 +1,7 @@
 // Fetching the installer of an available update into memory.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -11,8 +12,13 @@
 
 namespace veskor::updates {
 
-// The whole installer, verified against the update's signature with the
-// updater's key; unverified bytes never leave this function.
+// Installers are tens of megabytes; a body beyond this is refused before
+// it can fill the memory.
+inline constexpr std::uint64_t max_installer_bytes = 512ull * 1024 * 1024;
+
+// The whole installer, fetched over https only and verified against the
+// update's signature with the updater's key; unverified bytes never leave
+// this function.
 std::expected<Bytes, std::string> download_update(const Updater& updater, const AvailableUpdate& update,
                                                   HttpClient& http);
 

@@ -1,6 +1,7 @@
 // The HTTP port of the updater: one GET with headers, the status, and the
-// body as a stream of chunks. TLS certificates and host names are always
-// validated; the adapters have no switch to turn that off.
+// body as a stream of chunks. Only https: TLS certificates and host names
+// are always validated (the adapters have no switch to turn that off), and
+// an address or a redirect to any other scheme fails the request.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,14 +26,23 @@ struct HttpRequest {
   std::vector<HttpHeader> headers;
 };
 
+// What the final answer (after redirects) says before its body.
+struct ResponseHead {
+  int status = 0;
+  // The announced length of the body; absent when the body comes in chunks
+  // or its length is not given.
+  std::optional<std::uint64_t> content_length;
+};
+
 enum class BodyChoice { Read, Skip };
 
 struct HttpResponseHandler {
-  // Called once with the final status (after redirects); Skip leaves the
-  // body unread and ends the request.
-  std::function<BodyChoice(int status)> on_status;
-  // Each body chunk, in order.
-  std::function<void(std::span<const std::uint8_t>)> on_chunk;
+  // Called once with the final answer's head; Skip leaves the body unread
+  // and ends the request.
+  std::function<BodyChoice(const ResponseHead& head)> on_head;
+  // Each body chunk, in order; Skip leaves the rest unread and ends the
+  // request.
+  std::function<BodyChoice(std::span<const std::uint8_t> chunk)> on_chunk;
 };
 
 struct HttpClientOptions {
@@ -49,11 +60,12 @@ HttpClientOptions default_http_client_options();
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  // The status of the answer once it has been handled; an error when the
-  // request cannot be sent, the connection or TLS fails, the body breaks
-  // off, or nothing arrives within the no-progress time-out.
-  virtual std::expected<int, std::string> get(const HttpRequest& request,
-                                              const HttpResponseHandler& handler) = 0;
+  // The status of the answer once it has been handled (also when the
+  // handler skipped its body or the rest of it); an error when the address
+  // or a redirect is not https, the request cannot be sent, the connection
+  // or TLS fails, the body breaks off, or nothing arrives within the
+  // no-progress time-out.
+  virtual std::expected<int, std::string> get(const HttpRequest& request, const HttpResponseHandler& handler) = 0;
 };
 
 // Defined by the platform: libcurl on Linux, WinHTTP on Windows.

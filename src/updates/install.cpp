@@ -1,5 +1,6 @@
 #include "updates/install.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,13 +31,21 @@ std::expected<void, std::string> write_bytes(const std::filesystem::path& path, 
   return {};
 }
 
-// The first entry, in listing order, whose extension is exe or msi.
+// Windows names match without regard to case.
+bool same_extension(const std::filesystem::path& path, std::string_view extension) {
+  return std::ranges::equal(path_utf8(path.extension()), extension, [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
+
+// The first regular file, in listing order, whose extension is exe or msi.
 std::expected<PlacedInstaller, std::string> find_installer(const std::filesystem::path& directory) {
   std::error_code error;
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    auto extension = it->path().extension();
-    if (extension == ".exe") return PlacedInstaller{it->path(), FileKind::Nsis};
-    if (extension == ".msi") return PlacedInstaller{it->path(), FileKind::Msi};
+    std::error_code type_error;
+    if (it->symlink_status(type_error).type() != std::filesystem::file_type::regular) continue;
+    if (same_extension(it->path(), ".exe")) return PlacedInstaller{it->path(), FileKind::Nsis};
+    if (same_extension(it->path(), ".msi")) return PlacedInstaller{it->path(), FileKind::Msi};
   }
   if (error) return Error("the extracted archive cannot be listed: " + error.message());
   return Error("the archive holds no installer");
@@ -83,8 +92,8 @@ std::expected<void, std::string> install_update(const Updater& updater, const Pe
   auto kind = detect_file_kind(pending.installer);
   if (!kind) return Error(kind.error());
 
-  auto directory = create_staging_directory(
-      ports.temp_folder, staging_prefix(config::product_name, pending.update.version), ports.random);
+  auto directory = create_staging_directory(ports.temp_folder,
+                                            staging_prefix(config::product_name, pending.update.version), ports.random);
   if (!directory) return Error(directory.error());
 
   auto installer = place_installer(*directory, *kind, pending);

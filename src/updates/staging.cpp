@@ -26,6 +26,9 @@ std::string staging_prefix(std::string_view product, std::string_view version) {
 std::expected<std::filesystem::path, std::string> create_staging_directory(const std::filesystem::path& parent,
                                                                            std::string_view prefix,
                                                                            const UniformRandom& random) {
+  // A relative (or empty, when the system gave none) parent would stage
+  // under whatever the current folder happens to be.
+  if (!parent.is_absolute()) return std::unexpected("the temporary folder is unknown or not an absolute path");
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::string name(prefix);
     for (int i = 0; i < random_length; ++i) {

@@ -16,9 +16,9 @@ using UniformRandom = std::function<std::uint32_t(std::uint32_t bound)>;
 // libsodium's cryptographic generator.
 UniformRandom system_random();
 
-// Creates "<prefix><6 random characters of A-Z a-z 0-9>" in `parent`
-// exclusively: a name that exists already is retried with new characters,
-// any other failure ends the attempt.
+// Creates "<prefix><6 random characters of A-Z a-z 0-9>" in `parent`, which
+// must be an absolute path, exclusively: a name that exists already is
+// retried with new characters, any other failure ends the attempt.
 std::expected<std::filesystem::path, std::string> create_staging_directory(const std::filesystem::path& parent,
                                                                            std::string_view prefix,
                                                                            const UniformRandom& random);

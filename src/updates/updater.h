@@ -19,11 +19,11 @@ struct Updater {
   std::vector<std::string> program_args;  // without the program's path
 };
 
-// Refuses endpoints that are not valid URLs, endpoints that are not https
-// (unless the insecure-transport setting is on), a current version that is
-// not a semantic version, and settings this program does not carry out.
-std::expected<Updater, std::string> prepare_updater(UpdaterSettings settings,
-                                                    std::string_view current_version,
+// Refuses endpoints that are not valid URLs, endpoints that are not https,
+// a current version that is not a semantic version, and settings this
+// program does not carry out (the updater speaks https only, so the
+// insecure-transport setting is one of them).
+std::expected<Updater, std::string> prepare_updater(UpdaterSettings settings, std::string_view current_version,
                                                     std::vector<std::string> program_args);
 
 // The User-Agent of the manifest request and the download: the updater

@@ -64,33 +64,6 @@ std::optional<std::vector<std::string>> relative_segments(std::string_view name)
   return segments;
 }
 
-// A link target taken relative to the link's folder must stay below the
-// destination.
-bool link_stays_inside(const std::vector<std::string>& link, std::string_view target) {
-  if (target.empty() || is_separator(target.front())) return false;
-  std::vector<std::string> at(link.begin(), link.end() - 1);
-  std::string segment;
-  auto step = [&]() -> bool {
-    if (segment.find(':') != std::string::npos) return false;
-    if (segment == "..") {
-      if (at.empty()) return false;
-      at.pop_back();
-    } else if (!segment.empty() && segment != ".") {
-      at.push_back(segment);
-    }
-    segment.clear();
-    return true;
-  };
-  for (char c : target) {
-    if (is_separator(c)) {
-      if (!step()) return false;
-    } else {
-      segment += c;
-    }
-  }
-  return step();
-}
-
 std::filesystem::path join(const std::filesystem::path& root, const std::vector<std::string>& segments) {
   auto path = root;
   for (const auto& segment : segments) path /= utf8_path(segment);
@@ -110,16 +83,6 @@ std::expected<void, std::string> read_entry(zip_t* archive, zip_uint64_t index, 
     if (read == 0) return {};
     if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(read)))) return Error("");
   }
-}
-
-std::expected<std::string, std::string> read_link_target(zip_t* archive, zip_uint64_t index) {
-  std::string target;
-  auto read = read_entry(archive, index, [&target](std::string_view chunk) {
-    target += chunk;
-    return true;
-  });
-  if (!read) return Error(read.error());
-  return target;
 }
 
 std::expected<void, std::string> write_file(zip_t* archive, zip_uint64_t index, const std::filesystem::path& path) {
@@ -175,13 +138,9 @@ std::expected<std::vector<Entry>, std::string> list_entries(zip_t* archive) {
       if (type == EntryType::Directory) continue;  // the destination itself
       return Error("a ZIP entry has no file name: " + std::string(name));
     }
-    if (type == EntryType::Link) {
-      auto target = read_link_target(archive, index);
-      if (!target) return Error(target.error());
-      if (!link_stays_inside(*segments, *target)) {
-        return Error("a ZIP link points outside the staging directory: " + std::string(name));
-      }
-    }
+    // An installer needs no links, and a link, even one that stays inside,
+    // lets a later entry's path lead anywhere.
+    if (type == EntryType::Link) return Error("a ZIP entry is a symbolic link: " + std::string(name));
     entries.push_back({index, type, std::move(*segments)});
   }
   return entries;
@@ -209,15 +168,6 @@ std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> bytes
       }
     }
     if (error) return Error("the ZIP archive cannot be extracted: " + error.message());
-  }
-  for (const auto& entry : *entries) {
-    if (entry.type != EntryType::Link) continue;
-    auto path = join(destination, entry.segments);
-    auto target = read_link_target(archive->get(), entry.index);
-    if (!target) return Error(target.error());
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (!error) std::filesystem::create_symlink(utf8_path(*target), path, error);
-    if (error) return Error("a ZIP link cannot be made: " + error.message());
   }
   return {};
 }

@@ -11,9 +11,8 @@ namespace veskor::updates {
 
 // Extracts every entry under `destination`. Nothing may land outside it:
 // an entry with an absolute path, a drive letter (any ":"), or a ".."
-// segment, or a link whose target leaves `destination`, fails the whole
-// archive before anything is written. Links are made last, so no entry is
-// written through one.
+// segment, or any link at all, fails the whole archive before anything is
+// written. With no links, no entry's path can pass through one.
 std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> archive,
                                              const std::filesystem::path& destination);
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "minisign_tool.h"
 #include "update_test_server.h"
@@ -68,6 +70,7 @@ TEST_F(HttpClientAgainstServer, AnswersOfTheServer) {
       {"204", "/status/204", true, updates::BodyChoice::Read, 204},
       {"404", "/status/404", true, updates::BodyChoice::Read, 404},
       {"redirect followed", "/redirect/blob", true, updates::BodyChoice::Read, 200, data},
+      {"body in chunks", "/chunked/blob", true, updates::BodyChoice::Read, 200, data},
       {"server that never answers", "/hang"},
       {"body that stalls", "/stall/blob"},
       {"truncated body", "/truncate/blob"},
@@ -79,11 +82,14 @@ TEST_F(HttpClientAgainstServer, AnswersOfTheServer) {
     std::string body;
     int statuses = 0;
     updates::HttpResponseHandler handler{
-        [&](int) {
+        [&](const updates::ResponseHead&) {
           ++statuses;
           return c.choice;
         },
-        [&](std::span<const std::uint8_t> chunk) { body.append(chunk.begin(), chunk.end()); },
+        [&](std::span<const std::uint8_t> chunk) {
+          body.append(chunk.begin(), chunk.end());
+          return updates::BodyChoice::Read;
+        },
     };
     auto status = client->get({server_->url(c.path, c.trusted), {{"Accept", "*/*"}}}, handler);
     if (c.status == 0) {
@@ -98,27 +104,111 @@ TEST_F(HttpClientAgainstServer, AnswersOfTheServer) {
   }
 }
 
+TEST_F(HttpClientAgainstServer, TellsTheAnnouncedLengthAndStopsWhenAsked) {
+  const std::string data = blob();
+  server_->put_file("blob", data);
+  struct Case {
+    std::string name;
+    std::string path;
+    std::optional<std::uint64_t> length;  // as announced
+    updates::BodyChoice at_head = updates::BodyChoice::Read;
+    updates::BodyChoice after_a_chunk = updates::BodyChoice::Read;
+  };
+  const Case cases[] = {
+      {"length given", "/files/blob", data.size()},
+      {"body in chunks", "/chunked/blob", std::nullopt},
+      // Both end at once, long before the time-out or the body's end.
+      {"a terabyte announced, body skipped", "/huge", std::uint64_t{1} << 40, updates::BodyChoice::Skip},
+      {"endless body, left after its first chunk", "/endless", std::nullopt, updates::BodyChoice::Read,
+       updates::BodyChoice::Skip},
+  };
+  auto client = client_for(*server_, short_time_out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<updates::ResponseHead> head;
+    std::string body;
+    int chunks = 0;
+    updates::HttpResponseHandler handler{
+        [&](const updates::ResponseHead& h) {
+          head = h;
+          return c.at_head;
+        },
+        [&](std::span<const std::uint8_t> chunk) {
+          ++chunks;
+          body.append(chunk.begin(), chunk.end());
+          return c.after_a_chunk;
+        },
+    };
+    auto status = client->get({server_->url(c.path), {}}, handler);
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_EQ(*status, 200);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->content_length, c.length);
+    if (c.at_head == updates::BodyChoice::Skip) {
+      EXPECT_EQ(chunks, 0);
+    } else if (c.after_a_chunk == updates::BodyChoice::Skip) {
+      EXPECT_EQ(chunks, 1);
+    } else {
+      EXPECT_TRUE(body == data) << "body of " << body.size() << " bytes";
+    }
+  }
+}
+
+TEST_F(HttpClientAgainstServer, SpeaksOnlyHttps) {
+  server_->put_file("clear", "sent in the clear");
+  struct Case {
+    std::string name;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"http address", server_->plain_url("/files/clear")},
+      {"redirect to http", server_->url("/redirect-http/clear")},
+  };
+  auto client = client_for(*server_, short_time_out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    updates::HttpResponseHandler handler{
+        [](const updates::ResponseHead&) { return updates::BodyChoice::Read; },
+        [&](std::span<const std::uint8_t> chunk) {
+          body.append(chunk.begin(), chunk.end());
+          return updates::BodyChoice::Read;
+        },
+    };
+    auto status = client->get({c.url, {}}, handler);
+    EXPECT_FALSE(status) << "status " << (status ? *status : 0);
+    if (!status) std::cout << "  " << c.name << ": " << status.error() << "\n";
+    EXPECT_EQ(body, "");
+  }
+  for (const auto& request : server_->requests()) EXPECT_EQ(request.value("scheme", ""), "https") << request.dump();
+}
+
 TEST_F(HttpClientAgainstServer, CheckAndDownloadAnUpdate) {
   const std::string installer = "MZ" + blob();
   server_->put_file("installer.exe", installer);
   auto signature = key_->sign(installer);
   ASSERT_TRUE(signature);
-  auto manifest = [&](std::string_view download_path, bool trusted = true) {
+  auto manifest = [&](const std::string& download_url) {
     return R"({"version": "0.3.1", "pub_date": "2024-05-01T12:00:00Z", "platforms": {"windows-x86_64": {"url": ")" +
-           server_->url(download_path, trusted) + R"(", "signature": ")" + *signature + R"("}}})";
+           download_url + R"(", "signature": ")" + *signature + R"("}}})";
   };
-  server_->put_file("latest.json", manifest("/files/installer.exe"));
-  server_->put_file("latest-404.json", manifest("/status/404"));
-  server_->put_file("latest-truncated.json", manifest("/truncate/installer.exe"));
-  server_->put_file("latest-stalled.json", manifest("/stall/installer.exe"));
-  server_->put_file("latest-hanging.json", manifest("/hang"));
-  server_->put_file("latest-untrusted.json", manifest("/files/installer.exe", false));
+  server_->put_file("latest.json", manifest(server_->url("/files/installer.exe")));
+  server_->put_file("latest-404.json", manifest(server_->url("/status/404")));
+  server_->put_file("latest-truncated.json", manifest(server_->url("/truncate/installer.exe")));
+  server_->put_file("latest-stalled.json", manifest(server_->url("/stall/installer.exe")));
+  server_->put_file("latest-hanging.json", manifest(server_->url("/hang")));
+  server_->put_file("latest-untrusted.json", manifest(server_->url("/files/installer.exe", false)));
+  server_->put_file("latest-plain.json", manifest(server_->plain_url("/files/installer.exe")));
+  server_->put_file("latest-redirect-http.json", manifest(server_->url("/redirect-http/installer.exe")));
+  server_->put_file("latest-huge.json", manifest(server_->url("/huge")));
 
   struct Case {
     std::string name;
     std::string endpoint;
     bool trusted_endpoint = true;
-    std::string outcome = "";  // "check fails", "no update", "download fails", "installed bytes"
+    std::string outcome = "";     // "check fails", "no update", "download fails", "installed bytes"
+    std::string error_part = "";  // of the download's error
   };
   const Case cases[] = {
       {"update found and downloaded", "/files/latest.json", true, "installed bytes"},
@@ -132,6 +222,10 @@ TEST_F(HttpClientAgainstServer, CheckAndDownloadAnUpdate) {
       {"download stalls", "/files/latest-stalled.json", true, "download fails"},
       {"download never answers", "/files/latest-hanging.json", true, "download fails"},
       {"download behind an untrusted certificate", "/files/latest-untrusted.json", true, "download fails"},
+      {"download over http", "/files/latest-plain.json", true, "download fails", "does not use https"},
+      {"download redirected to http", "/files/latest-redirect-http.json", true, "download fails"},
+      {"download announces a terabyte", "/files/latest-huge.json", true, "download fails",
+       "longer than 536870912 bytes"},
   };
   auto client = client_for(*server_, short_time_out);
   for (const auto& c : cases) {
@@ -155,7 +249,8 @@ TEST_F(HttpClientAgainstServer, CheckAndDownloadAnUpdate) {
     EXPECT_EQ((*update)->version, "0.3.1");
     auto bytes = updates::download_update(*updater, **update, *client);
     if (c.outcome == "download fails") {
-      EXPECT_FALSE(bytes);
+      ASSERT_FALSE(bytes);
+      EXPECT_NE(bytes.error().find(c.error_part), std::string::npos) << bytes.error();
       continue;
     }
     ASSERT_TRUE(bytes) << bytes.error();
@@ -179,6 +274,7 @@ TEST_F(HttpClientAgainstServer, CheckAndDownloadAnUpdate) {
     }
   }
   EXPECT_TRUE(manifest_seen && download_seen);
+  for (const auto& request : server_->requests()) EXPECT_EQ(request.value("scheme", ""), "https") << request.dump();
 }
 
 }  // namespace veskor::testing

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,9 +46,7 @@ inline std::string unix_path(const std::filesystem::path& path) {
 }
 
 // The folder of the test support files.
-inline std::filesystem::path support_dir() {
-  return utf8_path(VESKOR_TEST_DATA_DIR) / ".." / "support";
-}
+inline std::filesystem::path support_dir() { return utf8_path(VESKOR_TEST_DATA_DIR) / ".." / "support"; }
 
 // Waits until `ready` holds, checking every 20 ms, for at most `bound`.
 template <typename Ready>
@@ -71,20 +71,29 @@ inline void write_text(const std::filesystem::path& path, std::string_view text)
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// A fresh folder below /tmp (Z:\tmp under Wine, which both sides see),
-// removed with everything in it at the end of the test.
+// Every scratch folder is /tmp/veskor-upd-test-<random>, so that a removal
+// can check what it is about to remove.
+inline constexpr std::string_view scratch_prefix = "/tmp/veskor-upd-test-";
+
+// A new, empty folder below /tmp (Z:\tmp under Wine, which both sides see).
+inline std::filesystem::path make_scratch_folder() {
+#ifdef _WIN32
+  std::filesystem::path parent = "Z:\\tmp";
+#else
+  std::filesystem::path parent = "/tmp";
+#endif
+  std::random_device random;
+  auto path = parent / ("veskor-upd-test-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(path);
+  return path;
+}
+
+// A fresh scratch folder, removed with everything in it at the end of the
+// test. The removal never follows a symbolic link: a link inside goes, what
+// it points at stays.
 class ScratchDir {
  public:
-  ScratchDir() {
-#ifdef _WIN32
-    std::filesystem::path parent = "Z:\\tmp";
-#else
-    std::filesystem::path parent = "/tmp";
-#endif
-    std::random_device random;
-    path_ = parent / ("veskor-upd-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-  }
+  ScratchDir() : path_(make_scratch_folder()) {}
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -128,8 +137,7 @@ inline bool start_linux_program(const std::vector<std::string>& argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(program.c_str(), wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
   if (process.hThread) CloseHandle(process.hThread);
@@ -145,14 +153,22 @@ inline bool start_linux_program(const std::vector<std::string>& argv) {
 // within two minutes.
 inline std::optional<int> run_linux_program(const std::vector<std::string>& argv, const std::string& cwd = "") {
 #ifdef _WIN32
-  ScratchDir marker_dir;
+  // Not a ScratchDir: removing one runs this function. The folder only ever
+  // holds the marker file, so it goes file by file.
+  auto marker_dir = make_scratch_folder();
   auto marker = marker_dir / "status";
   std::vector<std::string> runner = {"/usr/bin/python3", unix_path(support_dir() / "run_tool.py"), unix_path(marker),
                                      cwd};
   runner.insert(runner.end(), argv.begin(), argv.end());
-  if (!start_linux_program(runner)) return std::nullopt;
-  if (!wait_until([&] { return std::filesystem::exists(marker); }, std::chrono::minutes(2))) return std::nullopt;
-  return std::stoi(read_text(marker));
+  std::optional<int> status;
+  if (start_linux_program(runner) &&
+      wait_until([&] { return std::filesystem::exists(marker); }, std::chrono::minutes(2))) {
+    status = std::stoi(read_text(marker));
+  }
+  std::error_code ignored;
+  std::filesystem::remove(marker, ignored);
+  std::filesystem::remove(marker_dir, ignored);
+  return status;
 #else
   auto child = spawn_quietly(argv, cwd);
   if (!child) return std::nullopt;
@@ -163,11 +179,20 @@ inline std::optional<int> run_linux_program(const std::vector<std::string>& argv
 }
 
 inline ScratchDir::~ScratchDir() {
+  std::string where = unix_path(path_);
+  if (!where.starts_with(scratch_prefix)) return;  // never anything but a scratch folder
+#ifdef _WIN32
+  // Wine's file functions go through Linux symbolic links: removing a link
+  // to a file there removes the file. Linux rm removes the link itself.
+  // rm removes the folder itself last, so its going is the end; waiting for
+  // that costs a quarter of going through the runner.
+  bool removed = start_linux_program({"/bin/rm", "-rf", "--", where}) &&
+                 wait_until([&] { return !std::filesystem::exists(path_); }, std::chrono::minutes(2));
+  if (!removed) std::fprintf(stderr, "the scratch folder %s could not be removed\n", where.c_str());
+#else
+  // remove_all removes a link, never what it points at.
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
-#ifdef _WIN32
-  // Wine cannot remove the Linux symbolic links some tests make.
-  if (std::filesystem::exists(path_, ignored)) run_linux_program({"/bin/rm", "-rf", unix_path(path_)});
 #endif
 }
 

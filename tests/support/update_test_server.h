@@ -26,13 +26,14 @@ class UpdateTestServer {
     auto info = Json::parse(read_text(ready), nullptr, false);
     port_ = info.value("port", 0);
     untrusted_port_ = info.value("untrusted_port", 0);
+    plain_port_ = info.value("plain_port", 0);
     ca_pem_ = read_text(dir_ / "tls" / "ca.pem");
   }
   ~UpdateTestServer() { write_text(dir_ / "stop", ""); }
   UpdateTestServer(const UpdateTestServer&) = delete;
   UpdateTestServer& operator=(const UpdateTestServer&) = delete;
 
-  bool ready() const { return started_ && port_ != 0; }
+  bool ready() const { return started_ && port_ != 0 && plain_port_ != 0; }
   const std::string& ca_pem() const { return ca_pem_; }
 
   // https://localhost:<port><path>, on the trusted or the untrusted port.
@@ -40,12 +41,17 @@ class UpdateTestServer {
     return "https://localhost:" + std::to_string(trusted ? port_ : untrusted_port_) + std::string(path);
   }
 
+  // http://localhost:<port><path>: the same routes in the clear.
+  std::string plain_url(std::string_view path) const {
+    return "http://localhost:" + std::to_string(plain_port_) + std::string(path);
+  }
+
   // Served under /files/<name> (and the other routes).
   void put_file(std::string_view name, std::string_view content) const {
     write_text(dir_ / "files" / std::string(name), content);
   }
 
-  // The requests so far, each {"path", "headers"}.
+  // The requests so far, each {"path", "headers", "scheme"}.
   std::vector<Json> requests() const {
     std::vector<Json> out;
     std::string log = read_text(dir_ / "requests.log");
@@ -64,6 +70,7 @@ class UpdateTestServer {
   bool started_ = false;
   int port_ = 0;
   int untrusted_port_ = 0;
+  int plain_port_ = 0;
   std::string ca_pem_;
 };
 

@@ -37,6 +37,11 @@ TEST(CheckForUpdate, AnswersOfTheEndpoint) {
       {"301 not followed by the client fails", {301, ""}, "error", false},
       {"200 with a malformed body fails", {200, "{\"version\": "}, "error", true},
       {"connection failure", {200, "", "connection refused"}, "error", false},
+      {"manifest announced beyond the cap",
+       {200, std::string(manifest), std::nullopt, max_manifest_bytes + 1},
+       "error",
+       false},
+      {"manifest beyond the cap", {200, std::string(manifest) + std::string(max_manifest_bytes, ' ')}, "error", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

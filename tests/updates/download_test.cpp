@@ -63,9 +63,14 @@ TEST(DownloadUpdate, KeepsOnlyVerifiedBytes) {
       {"404", {404, "not found"}, "the download answered with status 404"},
       {"503", {503, ""}, "the download answered with status 503"},
       {"one flipped bit", {200, tampered}, "the download is not trusted: the signature does not match the data"},
-      {"truncated body", {200, std::string(installer.substr(0, 10))},
+      {"truncated body",
+       {200, std::string(installer.substr(0, 10))},
        "the download is not trusted: the signature does not match the data"},
       {"read error", {200, "", "the connection broke"}, "the download failed: the connection broke"},
+      {"announced length at the cap", {200, std::string(installer), std::nullopt, max_installer_bytes}, ""},
+      {"announced length beyond the cap",
+       {200, std::string(installer), std::nullopt, max_installer_bytes + 1},
+       "the download failed: the answer is longer than 536870912 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +85,17 @@ TEST(DownloadUpdate, KeepsOnlyVerifiedBytes) {
       EXPECT_EQ(bytes.error(), c.error);
     }
   }
+}
+
+TEST(DownloadUpdate, RefusesAnAddressThatIsNotHttps) {
+  FakeHttpClient http;
+  auto update = update_of(material().signature);
+  update.download_url = parse_url("http://updates.test/VESKOR-0.3.1.exe").value();
+  http.answers[update.download_url.href()] = {200, std::string(installer)};
+  auto bytes = download_update(updater_with_test_key(), update, http);
+  ASSERT_FALSE(bytes);
+  EXPECT_EQ(bytes.error(), "the download failed: the address does not use https: http://updates.test/VESKOR-0.3.1.exe");
+  EXPECT_TRUE(http.requests.empty());
 }
 
 TEST(DownloadUpdate, AsksForOctetStreamUnlessAnAcceptHeaderIsGiven) {

@@ -67,8 +67,7 @@ struct HandOff {
   RecordingLauncher launcher;
   HandOffPorts ports;
 
-  explicit HandOff(std::intptr_t code = 42, std::string temp_subfolder = "")
-      : launcher(events, code) {
+  explicit HandOff(std::intptr_t code = 42, std::string temp_subfolder = "") : launcher(events, code) {
     auto folder = temp.path() / utf8_path(temp_subfolder);
     std::filesystem::create_directories(folder);
     ports.launcher = &launcher;
@@ -94,7 +93,9 @@ TEST(InstallUpdate, HandsEachKindToItsInstaller) {
   const std::string msi_magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 msi", 12);
   auto zip_exe = make_zip({{"readme.txt", "read me"}, {"VESKOR-setup.exe", "MZ zipped installer"}});
   auto zip_msi = make_zip({{"VESKOR.msi", msi_magic}});
-  ASSERT_TRUE(zip_exe && zip_msi);
+  auto zip_upper_exe = make_zip({{"SETUP.EXE", "MZ shouting installer"}});
+  auto zip_mixed_msi = make_zip({{"VESKOR.Msi", msi_magic}});
+  ASSERT_TRUE(zip_exe && zip_msi && zip_upper_exe && zip_mixed_msi);
   struct Case {
     std::string name;
     Bytes installer;
@@ -105,15 +106,49 @@ TEST(InstallUpdate, HandsEachKindToItsInstaller) {
     std::string parameters_after_path;  // for msiexec; NSIS parameters otherwise
   };
   const std::vector<Case> cases = {
-      {"NSIS installer", bytes_of("MZ\x90 installer"), {}, "VESKOR-0.3.1-installer.exe", "MZ\x90 installer", false,
+      {"NSIS installer",
+       bytes_of("MZ\x90 installer"),
+       {},
+       "VESKOR-0.3.1-installer.exe",
+       "MZ\x90 installer",
+       false,
        "/P /UPDATE /R /ARGS"},
-      {"NSIS installer with a deep link argument", bytes_of("MZ installer"), {"veskor://open/x", "plain"},
-       "VESKOR-0.3.1-installer.exe", "MZ installer", false, R"(/P /UPDATE /R /ARGS "veskor://open/x" plain)"},
-      {"MSI package", bytes_of(msi_magic), {}, "VESKOR-0.3.1-installer.msi", msi_magic, true,
+      {"NSIS installer with a deep link argument",
+       bytes_of("MZ installer"),
+       {"veskor://open/x", "plain"},
+       "VESKOR-0.3.1-installer.exe",
+       "MZ installer",
+       false,
+       R"(/P /UPDATE /R /ARGS "veskor://open/x" plain)"},
+      {"MSI package",
+       bytes_of(msi_magic),
+       {},
+       "VESKOR-0.3.1-installer.msi",
+       msi_magic,
+       true,
        R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
       {"ZIP holding an exe", *zip_exe, {}, "VESKOR-setup.exe", "MZ zipped installer", false, "/P /UPDATE /R /ARGS"},
-      {"ZIP holding an msi", *zip_msi, {"a b"}, "VESKOR.msi", msi_magic, true,
+      {"ZIP holding an msi",
+       *zip_msi,
+       {"a b"},
+       "VESKOR.msi",
+       msi_magic,
+       true,
        R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="""a b""")"},
+      {"ZIP holding an EXE in capitals",
+       *zip_upper_exe,
+       {},
+       "SETUP.EXE",
+       "MZ shouting installer",
+       false,
+       "/P /UPDATE /R /ARGS"},
+      {"ZIP holding an Msi in mixed case",
+       *zip_mixed_msi,
+       {},
+       "VESKOR.Msi",
+       msi_magic,
+       true,
+       R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
   };
   const std::regex staging_name("VESKOR-0\\.3\\.1-updater-[A-Za-z0-9]{6}");
   for (const auto& c : cases) {
@@ -141,8 +176,8 @@ TEST(InstallUpdate, HandsEachKindToItsInstaller) {
 TEST(InstallUpdate, QuotesAnMsiPathWithSpaces) {
   HandOff hand_off(42, "Temp Folder");
   auto updater = test_updater();
-  auto result = install_update(updater, signed_pending(bytes_of("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"), updater),
-                               hand_off.ports);
+  auto result =
+      install_update(updater, signed_pending(bytes_of("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"), updater), hand_off.ports);
   ASSERT_TRUE(result) << result.error();
   auto package = *hand_off.staging() / "VESKOR-0.3.1-installer.msi";
   EXPECT_EQ(hand_off.launcher.parameters,
@@ -152,13 +187,14 @@ TEST(InstallUpdate, QuotesAnMsiPathWithSpaces) {
 TEST(InstallUpdate, FailuresStopTheHandOff) {
   auto slip = make_zip({{"setup.exe", "MZ"}, {"xx/evil.exe", "MZ"}}, {{"xx/evil.exe", "../evil.exe"}});
   auto text_only = make_zip({{"readme.txt", "no installer"}, {"notes.md", "#"}});
-  ASSERT_TRUE(slip && text_only);
+  auto folder_named_exe = make_zip({{"setup.exe/readme.txt", "a folder, not an installer"}});
+  ASSERT_TRUE(slip && text_only && folder_named_exe);
   struct Case {
     std::string name;
     Bytes installer;
     std::string error;
-    bool staged;        // a staging directory was made
-    bool cleaned_up;    // the before-exit clean-up ran
+    bool staged;      // a staging directory was made
+    bool cleaned_up;  // the before-exit clean-up ran
     std::intptr_t launch_code = 42;
     std::function<void(PendingUpdate&)> tamper = [](PendingUpdate&) {};
   };
@@ -179,6 +215,7 @@ TEST(InstallUpdate, FailuresStopTheHandOff) {
       {"zip-slip archive", *slip, "a ZIP entry would be written outside the staging directory: ../evil.exe", true,
        false},
       {"ZIP of text files only", *text_only, "the archive holds no installer", true, false},
+      {"ZIP whose only exe is a folder", *folder_named_exe, "the archive holds no installer", true, false},
       {"damaged ZIP", bytes_of(std::string("PK\x03\x04 damaged", 12)), "", true, false},
       {"launch refused", bytes_of("MZ installer"), "the installer could not be started (code 2)", true, true, 2},
       {"launch answers 32", bytes_of("MZ installer"), "the installer could not be started (code 32)", true, true, 32},

@@ -75,5 +75,18 @@ TEST(Staging, FailsWhenNoFreeNameIsFoundOrTheFolderIsMissing) {
   EXPECT_NE(missing.error().find("could not be created"), std::string::npos);
 }
 
+TEST(Staging, FailsWithoutAnAbsoluteTemporaryFolder) {
+  // The system gives an empty path when it knows no temporary folder; both
+  // would stage in the current folder.
+  const std::filesystem::path parents[] = {"", "."};
+  for (const auto& parent : parents) {
+    SCOPED_TRACE("\"" + path_utf8(parent) + "\"");
+    auto dir = create_staging_directory(parent, "veskor-staging-test-", scripted({}));
+    if (dir) std::filesystem::remove(*dir);  // the empty folder this call made
+    ASSERT_FALSE(dir);
+    EXPECT_EQ(dir.error(), "the temporary folder is unknown or not an absolute path");
+  }
+}
+
 }  // namespace
 }  // namespace veskor::updates

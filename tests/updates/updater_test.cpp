@@ -40,8 +40,8 @@ TEST(UpdaterSettings, PreparingRefusesWhatCannotBeHonoured) {
        [](UpdaterSettings& s) {
          s.endpoints = {"http://localhost/desktop/latest.json"};
          s.dangerous_insecure_transport_protocol = true;
-       },
-       "0.3.0", true},
+       }},
+      {"insecure transport allowed", [](UpdaterSettings& s) { s.dangerous_insecure_transport_protocol = true; }},
       {"ftp endpoint even with insecure transport allowed",
        [](UpdaterSettings& s) {
          s.endpoints = {"ftp://localhost/latest.json"};

@@ -16,7 +16,8 @@ using veskor::testing::unix_path;
 
 std::vector<std::string> listing(const std::filesystem::path& root) {
   std::vector<std::string> names;
-  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator(); ++it) {
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
     names.push_back(path_utf8(std::filesystem::relative(it->path(), root).generic_u8string()));
   }
   std::sort(names.begin(), names.end());
@@ -37,7 +38,7 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
     std::string error;
   };
   const std::string outside = "a ZIP entry would be written outside the staging directory: ";
-  const std::string link_outside = "a ZIP link points outside the staging directory: ";
+  const std::string link = "a ZIP entry is a symbolic link: ";
   const std::vector<Case> cases = {
       {"one installer", {{"setup.exe", "MZ installer"}}, {}, {"setup.exe"}, ""},
       {"folders and files",
@@ -53,22 +54,42 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
        {{"a/xx/xx/evil.exe", "a/../../evil.exe"}},
        {},
        outside + "a/../../evil.exe"},
-      {"parent segment with backslashes", {{"xx_evil.exe", "MZ"}}, {{"xx_evil.exe", "..\\evil.exe"}}, {},
+      {"parent segment with backslashes",
+       {{"xx_evil.exe", "MZ"}},
+       {{"xx_evil.exe", "..\\evil.exe"}},
+       {},
        outside + "..\\evil.exe"},
       {"absolute path", {{absolute_placeholder, "MZ"}}, {{absolute_placeholder, absolute}}, {}, outside + absolute},
-      {"absolute path with a backslash", {{"Xevil.exe", "MZ"}}, {{"Xevil.exe", "\\evil.exe"}}, {},
+      {"absolute path with a backslash",
+       {{"Xevil.exe", "MZ"}},
+       {{"Xevil.exe", "\\evil.exe"}},
+       {},
        outside + "\\evil.exe"},
       {"drive letter", {{"CC/evil.exe", "MZ"}}, {{"CC/evil.exe", "C:/evil.exe"}}, {}, outside + "C:/evil.exe"},
       {"drive-relative path", {{"CCevil.exe", "MZ"}}, {{"CCevil.exe", "C:evil.exe"}}, {}, outside + "C:evil.exe"},
-      {"alternate data stream", {{"setup.exeXs", "MZ"}}, {{"setup.exeXs", "setup.exe:s"}}, {},
-       outside + "setup.exe:s"},
-      {"link that climbs out",
-       {{"setup.exe", "MZ"}, {"sub/link", "", "../../escape"}},
+      {"alternate data stream", {{"setup.exeXs", "MZ"}}, {{"setup.exeXs", "setup.exe:s"}}, {}, outside + "setup.exe:s"},
+      {"link that stays inside",
+       {{"sub/setup.exe", "MZ the installer"}, {"alias.exe", "", "sub/setup.exe"}},
        {},
        {},
-       link_outside + "sub/link"},
-      {"absolute link", {{"link", "", "/etc/passwd"}}, {}, {}, link_outside + "link"},
-      {"refused entry after good ones", {{"a.txt", "a"}, {"xx/b.exe", "MZ"}}, {{"xx/b.exe", "../b.exe"}}, {},
+       link + "alias.exe"},
+      {"link that climbs out", {{"setup.exe", "MZ"}, {"sub/link", "", "../../escape"}}, {}, {}, link + "sub/link"},
+      // Zipping makes the link for real: it points into this test's own
+      // folder, never at a file of the machine.
+      {"absolute link", {{"link", "", unix_path(scratch / "nowhere")}}, {}, {}, link + "link"},
+      // Read as text the second target stays beside it; resolved, "d" is
+      // the folder itself and the two ".." climb out of it. Made one folder
+      // down and renamed, so that zipping's own links stay inside.
+      {"link to its own folder, then a path through it",
+       {{"x/d", "", "."}, {"x/a.exe", "", "d/d/../../evil.sh"}},
+       {{"x/d", "./d"}, {"x/a.exe", "./a.exe"}},
+       {},
+       link + "./d"},
+      {"link after good entries", {{"a.txt", "a"}, {"b/setup.exe", "MZ"}, {"c", "", "b"}}, {}, {}, link + "c"},
+      {"refused entry after good ones",
+       {{"a.txt", "a"}, {"xx/b.exe", "MZ"}},
+       {{"xx/b.exe", "../b.exe"}},
+       {},
        outside + "../b.exe"},
   };
   for (const auto& c : cases) {
@@ -91,22 +112,6 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
       EXPECT_FALSE(std::filesystem::exists(scratch / "outside"));
     }
   }
-}
-
-TEST(ZipExtract, KeepsContentAndLinksThatStayInside) {
-  auto archive = make_zip({{"sub/setup.exe", "MZ the installer"}, {"alias.exe", "", "sub/setup.exe"}});
-  ASSERT_TRUE(archive);
-  ScratchDir work;
-  auto result = extract_zip(*archive, work.path());
-#ifdef _WIN32
-  // Making a symbolic link needs a privilege on Windows; without it the
-  // archive fails as a whole rather than losing the link.
-  if (!result) GTEST_SKIP() << result.error();
-#endif
-  ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(read_text(work / "sub/setup.exe"), "MZ the installer");
-  EXPECT_TRUE(std::filesystem::is_symlink(work / "alias.exe"));
-  EXPECT_EQ(read_text(work / "alias.exe"), "MZ the installer");
 }
 
 TEST(ZipExtract, UnreadableArchivesFail) {

@@ -1,6 +1,6 @@
-// The updater's HTTP port over libcurl (OpenSSL). Peer and host-name
-// verification are always on; a development trust anchor is added to the
-// verifier's store next to the system's anchors.
+// The updater's HTTP port over libcurl (OpenSSL). https only; peer and
+// host-name verification are always on; a development trust anchor is added
+// to the verifier's store next to the system's anchors.
 #include <curl/curl.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -32,17 +32,21 @@ struct Transfer {
   CURL* easy;
   const HttpResponseHandler* handler;
   std::optional<int> status;
-  bool skipped = false;
+  bool skipped = false;  // the handler wants no more of the body
 
-  // The final status is known once the first body byte arrives (bodies of
+  // The final head is known once the first body byte arrives (bodies of
   // followed redirects never reach the write callback) or when the
   // transfer ends without a body.
   BodyChoice decide() {
     if (!status) {
       long code = 0;
+      curl_off_t length = -1;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+      curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       status = static_cast<int>(code);
-      skipped = handler->on_status(*status) == BodyChoice::Skip;
+      ResponseHead head{*status, std::nullopt};
+      if (length >= 0) head.content_length = static_cast<std::uint64_t>(length);
+      skipped = handler->on_head(head) == BodyChoice::Skip;
     }
     return skipped ? BodyChoice::Skip : BodyChoice::Read;
   }
@@ -51,7 +55,10 @@ struct Transfer {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   if (transfer->decide() == BodyChoice::Skip) return 0;  // ends the transfer unread
-  transfer->handler->on_chunk({reinterpret_cast<const std::uint8_t*>(data), size * count});
+  if (transfer->handler->on_chunk({reinterpret_cast<const std::uint8_t*>(data), size * count}) == BodyChoice::Skip) {
+    transfer->skipped = true;
+    return 0;
+  }
   return size * count;
 }
 
@@ -93,7 +100,8 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // https only, for the address and for every redirect.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");

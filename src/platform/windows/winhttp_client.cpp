@@ -1,5 +1,5 @@
-// The updater's HTTP port over WinHTTP. Certificate and host-name
-// validation stay on (no security flag is ever relaxed).
+// The updater's HTTP port over WinHTTP. https only; certificate and
+// host-name validation stay on (no security flag is ever relaxed).
 //
 // Limitation: WinHTTP validates against the Windows certificate store only
 // and offers no per-request anchor, so the development trust anchor of
@@ -31,6 +31,7 @@ std::unexpected<std::string> failure(const char* step) {
   std::string text = std::string(step) + " failed (WinHTTP error " + std::to_string(error) + ")";
   // Wine reports the socket's time-out (10060) where Windows says 12002.
   if (error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT) text += ": no data arrived in time";
+  if (error == ERROR_WINHTTP_REDIRECT_FAILED) text += ": a redirect left https, or there were too many";
   if (error == ERROR_WINHTTP_SECURE_FAILURE || error == ERROR_WINHTTP_SECURE_INVALID_CA ||
       error == ERROR_WINHTTP_SECURE_CERT_CN_INVALID) {
     text += ": the server's certificate is not trusted";
@@ -61,6 +62,11 @@ std::optional<std::wstring> query_text(HINTERNET request, DWORD what) {
   return text;
 }
 
+// The statuses whose Location WinHTTP follows by itself.
+bool is_followed_redirect(DWORD status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // The announced length of a body that is not chunked; the body must reach
 // it, or it broke off.
 std::optional<std::uint64_t> announced_length(HINTERNET request) {
@@ -80,10 +86,7 @@ class WinHttpClient final : public HttpClient {
 
   std::expected<int, std::string> get(const HttpRequest& request, const HttpResponseHandler& handler) override {
     auto url = parse_url(request.url);
-    if (!url || (url->scheme() != "https" && url->scheme() != "http")) {
-      return std::unexpected("the address is not an http or https URL");
-    }
-    bool secure = url->scheme() == "https";
+    if (!url || url->scheme() != "https") return std::unexpected("the address is not an https URL");
     std::wstring agent = L"veskor";
     for (const auto& header : request.headers) {
       if (header.name == "User-Agent") agent = platform::to_utf16(header.value);
@@ -101,15 +104,21 @@ class WinHttpClient final : public HttpClient {
                      sizeof(response_timeout));
 
     std::wstring host = platform::to_utf16(url->hostname());
-    INTERNET_PORT port = url->port_number().value_or(secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
+    INTERNET_PORT port = url->port_number().value_or(INTERNET_DEFAULT_HTTPS_PORT);
     Internet connection(WinHttpConnect(session.get(), host.c_str(), port, 0));
     if (!connection) return failure("WinHttpConnect");
 
     std::wstring object = platform::to_utf16(url->pathname() + url->search());
-    DWORD flags = (secure ? WINHTTP_FLAG_SECURE : 0) | WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
+    DWORD flags = WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
     Internet http_request(WinHttpOpenRequest(connection.get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                              WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!http_request) return failure("WinHttpOpenRequest");
+    // Redirects are followed to https only.
+    DWORD redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+    if (!WinHttpSetOption(http_request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &redirect_policy,
+                          sizeof(redirect_policy))) {
+      return failure("WinHttpSetOption");
+    }
 
     for (const auto& header : request.headers) {
       if (header.name == "User-Agent") continue;  // carried by the session
@@ -126,9 +135,16 @@ class WinHttpClient final : public HttpClient {
     if (!WinHttpReceiveResponse(http_request.get(), nullptr)) return failure("WinHttpReceiveResponse");
     auto status = query_number(http_request.get(), WINHTTP_QUERY_STATUS_CODE);
     if (!status) return failure("WinHttpQueryHeaders");
-    if (handler.on_status(static_cast<int>(*status)) == BodyChoice::Skip) return static_cast<int>(*status);
-
+    // A redirect left unfollowed because it leaves https may come back as
+    // the answer (Wine fails the request instead): it fails either way.
+    if (is_followed_redirect(*status) && query_text(http_request.get(), WINHTTP_QUERY_LOCATION)) {
+      return std::unexpected("the server redirects to an address that is not https");
+    }
     auto expected_length = announced_length(http_request.get());
+    if (handler.on_head({static_cast<int>(*status), expected_length}) == BodyChoice::Skip) {
+      return static_cast<int>(*status);
+    }
+
     std::uint64_t received = 0;
     std::array<std::uint8_t, 65536> buffer;
     while (true) {
@@ -138,7 +154,7 @@ class WinHttpClient final : public HttpClient {
       }
       if (read == 0) break;
       received += read;
-      handler.on_chunk({buffer.data(), read});
+      if (handler.on_chunk({buffer.data(), read}) == BodyChoice::Skip) return static_cast<int>(*status);
     }
     if (expected_length && received != *expected_length) {
       return std::unexpected("the body broke off after " + std::to_string(received) + " of " +

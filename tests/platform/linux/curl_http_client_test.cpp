@@ -6,7 +6,8 @@
 namespace veskor::testing {
 
 std::unique_ptr<updates::HttpClient> client_for(const UpdateTestServer& server, std::chrono::seconds no_progress) {
-  return updates::make_system_http_client({.no_progress_timeout = no_progress, .extra_trust_anchor_pem = server.ca_pem()});
+  return updates::make_system_http_client(
+      {.no_progress_timeout = no_progress, .extra_trust_anchor_pem = server.ca_pem()});
 }
 
 namespace {
@@ -14,17 +15,17 @@ namespace {
 TEST_F(HttpClientAgainstServer, WithoutTheAnchorTheTestAuthorityIsNotTrusted) {
   server_->put_file("small", "x");
   auto client = updates::make_system_http_client({.no_progress_timeout = short_time_out, .extra_trust_anchor_pem = ""});
-  updates::HttpResponseHandler handler{[](int) { return updates::BodyChoice::Read; },
-                                       [](std::span<const std::uint8_t>) {}};
+  updates::HttpResponseHandler handler{[](const updates::ResponseHead&) { return updates::BodyChoice::Read; },
+                                       [](std::span<const std::uint8_t>) { return updates::BodyChoice::Read; }};
   EXPECT_FALSE(client->get({server_->url("/files/small"), {}}, handler));
 }
 
 TEST_F(HttpClientAgainstServer, AnAnchorThatDoesNotParseFailsClosed) {
   server_->put_file("small", "x");
-  auto client = updates::make_system_http_client({.no_progress_timeout = short_time_out,
-                                                  .extra_trust_anchor_pem = "-----BEGIN CERTIFICATE-----\nAAAA\n"});
-  updates::HttpResponseHandler handler{[](int) { return updates::BodyChoice::Read; },
-                                       [](std::span<const std::uint8_t>) {}};
+  auto client = updates::make_system_http_client(
+      {.no_progress_timeout = short_time_out, .extra_trust_anchor_pem = "-----BEGIN CERTIFICATE-----\nAAAA\n"});
+  updates::HttpResponseHandler handler{[](const updates::ResponseHead&) { return updates::BodyChoice::Read; },
+                                       [](std::span<const std::uint8_t>) { return updates::BodyChoice::Read; }};
   EXPECT_FALSE(client->get({server_->url("/files/small"), {}}, handler));
 }
 
