@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "headless_backend.h"
+#include "scratch_folder.h"
 #include "shell/app_context.h"
 #include "shell/handoff_payload.h"
 #include "webshell/app_handle.h"
@@ -53,6 +56,7 @@ struct Harness {
   bool backend_fails = false;
   bool worker_fails = false;
   std::vector<std::string> args{"veskor"};
+  std::optional<std::filesystem::path> window_state_file;
 
   SystemServices services() {
     SystemServices services;
@@ -64,6 +68,7 @@ struct Harness {
     };
     services.single_instance = std::make_unique<FakeTransport>(transport);
     services.args = args;
+    services.window_state_file = window_state_file;
     services.environment = [](std::string_view) { return std::optional<std::string>(); };
     services.end_process = [this](int code) { ended.push_back(code); };
     services.start_update_worker = [this](const webshell::AppHandle& app) {
@@ -207,6 +212,25 @@ TEST(Start, ASecondCopyHandsItsCommandLineOverAndEndsWithZero) {
   EXPECT_EQ(handoff->args, harness.args);
   EXPECT_TRUE(harness.record->created.empty());
   EXPECT_EQ(outcome.status, 101);  // only reached because the fake does not end the process
+}
+
+TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
+  // The first copy owns the file: it may still crash or be killed, and then
+  // the layout it read at its start is all the user has.
+  veskor::testing::ScratchFolder scratch("start");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string saved = R"({"main": {"width": 1000, "height": 700, "x": 40, "y": 50, "prev_x": 40, "prev_y": 50,)"
+                            R"( "maximized": false, "visible": true, "decorated": true, "fullscreen": false}})";
+  std::ofstream(scratch / ".window-state.json", std::ios::binary) << saved;
+  Harness harness;
+  harness.transport->first = false;
+  harness.args = {"veskor", "veskor://account"};
+  harness.window_state_file = scratch / ".window-state.json";
+  start(AppContext::from_build_config(), harness.services());
+  EXPECT_EQ(harness.ended, std::vector<int>{0});
+  std::stringstream kept;
+  kept << std::ifstream(scratch / ".window-state.json", std::ios::binary).rdbuf();
+  EXPECT_EQ(kept.str(), saved);
 }
 
 TEST(Start, ASecondCopyWithoutAFirstCopysListenerGivesUpAfterFortyLooks) {
