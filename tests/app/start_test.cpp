@@ -25,13 +25,17 @@ struct FakeTransport final : SingleInstanceTransport {
   struct Log {
     std::mutex mutex;
     bool first = true;
+    std::optional<std::string> claim_error;
     bool listener_present = true;
     int searches = 0;
     std::vector<std::pair<std::uint64_t, std::string>> sent;
     HandoffReceiver receive;
   };
   explicit FakeTransport(std::shared_ptr<Log> log) : log(std::move(log)) {}
-  std::expected<bool, std::string> claim() override { return log->first; }
+  std::expected<bool, std::string> claim() override {
+    if (log->claim_error) return std::unexpected(*log->claim_error);
+    return log->first;
+  }
   std::expected<void, std::string> listen(HandoffReceiver receive) override {
     std::lock_guard lock(log->mutex);
     log->receive = std::move(receive);
@@ -261,6 +265,17 @@ TEST(Start, FailedStartsEndWith101AndTheirMessage) {
     auto outcome = start(AppContext::from_build_config(), harness.services());
     EXPECT_EQ(outcome.status, 101);
     EXPECT_EQ(outcome.message, "Failed to setup app: window creation failed");
+  }
+  {
+    // For example a hand-off folder that is not the user's alone.
+    Harness harness;
+    harness.transport->claim_error = "/tmp/veskor-1000 is not a folder of this user's alone";
+    auto outcome = start(AppContext::from_build_config(), harness.services());
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_EQ(outcome.message,
+              "the VESKOR app could not start: single-instance: /tmp/veskor-1000 is not a folder of this user's alone");
+    EXPECT_TRUE(harness.ended.empty());
+    EXPECT_TRUE(harness.record->created.empty());
   }
   {
     Harness harness;

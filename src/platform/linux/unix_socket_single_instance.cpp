@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -26,11 +27,29 @@ namespace {
 
 constexpr std::size_t max_payload = 1 << 20;
 
-std::filesystem::path runtime_folder() {
-  if (auto runtime = env_var("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) return *runtime;
-  // Without a runtime folder: a private one under the temporary folder.
-  auto folder = temp_folder() / ("veskor-" + std::to_string(::getuid()));
-  ::mkdir(folder.c_str(), 0700);
+// Whoever can write to the folder receives the hand-offs (links, with any
+// token in them, and the current folder): it must be a folder, not a link,
+// owned by us with mode 0700, or we do not start.
+std::expected<std::filesystem::path, std::string> private_runtime_folder() {
+  std::filesystem::path folder;
+  if (auto runtime = env_var("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
+    folder = *runtime;
+  } else {
+    folder = temp_folder() / ("veskor-" + std::to_string(::getuid()));
+    // Ours when we made it: the umask may have taken bits we need.
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+      ::chmod(folder.c_str(), 0700);
+    } else if (errno != EEXIST) {
+      return std::unexpected("cannot make " + folder.string() + ": " + std::strerror(errno));
+    }
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    return std::unexpected("cannot look at " + folder.string() + ": " + std::strerror(errno));
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0777) != 0700) {
+    return std::unexpected(folder.string() + " is not a folder of this user's alone (owner and mode 0700)");
+  }
   return folder;
 }
 
@@ -65,10 +84,13 @@ sockaddr_un address_of(const std::filesystem::path& path) {
 
 class UnixSocketTransport final : public SingleInstanceTransport {
  public:
-  explicit UnixSocketTransport(const SingleInstanceNames& names)
-      : lock_path_(runtime_folder() / (names.mutex + ".lock")), socket_path_(runtime_folder() / (names.window_title + ".sock")) {}
+  explicit UnixSocketTransport(const SingleInstanceNames& names) : names_(names) {}
 
   std::expected<bool, std::string> claim() override {
+    auto folder = private_runtime_folder();
+    if (!folder) return std::unexpected(folder.error());
+    lock_path_ = *folder / (names_.mutex + ".lock");
+    socket_path_ = *folder / (names_.window_title + ".sock");
     lock_ = platform::UniqueFd(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + std::strerror(errno));
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) return true;
@@ -147,6 +169,8 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     write_all(fd, &taken, 1);
   }
 
+  SingleInstanceNames names_;
+  // In the private runtime folder, known once claim() has found it.
   std::filesystem::path lock_path_;
   std::filesystem::path socket_path_;
   platform::UniqueFd lock_;
