@@ -13,8 +13,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -26,6 +29,10 @@ namespace veskor::shell {
 namespace {
 
 constexpr std::size_t max_payload = 1 << 20;
+
+// Connections of this user; a stalled one is given up after this long, the
+// time a second copy waits at most.
+constexpr std::chrono::seconds connection_limit{10};
 
 // Whoever can write to the folder receives the hand-offs (links, with any
 // token in them, and the current folder): it must be a folder, not a link,
@@ -75,6 +82,25 @@ bool read_all(int fd, void* data, std::size_t size) {
   return true;
 }
 
+// Reads `size` bytes, all of them by `deadline`, however slowly they come.
+bool read_all_by(int fd, void* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
+  auto* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd readable{fd, POLLIN, 0};
+    int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    ssize_t got = ::recv(fd, bytes, size, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 sockaddr_un address_of(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -108,14 +134,25 @@ class UnixSocketTransport final : public SingleInstanceTransport {
       return std::unexpected("cannot listen on " + socket_path_.string() + ": " + std::strerror(errno));
     }
     // Detached: the listener lives as long as the process.
-    std::thread([server = std::move(server), receive = std::move(receive)] {
+    std::thread([server = std::move(server), receive = std::make_shared<HandoffReceiver>(std::move(receive))] {
       for (;;) {
         platform::UniqueFd peer(::accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!peer) {
           if (errno == EINTR || errno == ECONNABORTED) continue;
+          // Out of descriptors or memory: connections being served free some.
+          if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+          }
           return;
         }
-        take_one(peer.get(), receive);
+        // A thread per connection: one that stalls must not hold back the
+        // next copy's hand-off.
+        try {
+          std::thread([peer = std::move(peer), receive] { take_one(peer.get(), *receive); }).detach();
+        } catch (const std::system_error&) {
+          // No thread to be had: this connection is closed unanswered.
+        }
       }
     }).detach();
     return {};
@@ -153,17 +190,16 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) return;
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    auto deadline = std::chrono::steady_clock::now() + connection_limit;
     std::array<unsigned char, 12> header{};
-    if (!read_all(fd, header.data(), header.size())) return;
+    if (!read_all_by(fd, header.data(), header.size(), deadline)) return;
     std::uint64_t kind = 0;
     for (int i = 7; i >= 0; --i) kind = kind << 8 | header[i];
     std::uint32_t size = 0;
     for (int i = 11; i >= 8; --i) size = size << 8 | header[i];
     if (size > max_payload) return;
     std::string payload(size, '\0');
-    if (!read_all(fd, payload.data(), payload.size())) return;
+    if (!read_all_by(fd, payload.data(), payload.size(), deadline)) return;
     receive(kind, std::move(payload));
     char taken = 1;
     write_all(fd, &taken, 1);

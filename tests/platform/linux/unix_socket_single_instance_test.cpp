@@ -1,16 +1,23 @@
 // The Linux single-instance transport over a real lock file and Unix socket,
-// in a scratch folder: whose folder it trusts.
+// in a scratch folder: whose folder it trusts, and how it serves hand-offs.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/linux/unique_fd.h"
 #include "scratch_folder.h"
+#include "shell/handoff_payload.h"
 #include "shell/single_instance_transport.h"
 
 namespace veskor::shell {
@@ -104,6 +111,52 @@ TEST(UnixSocketSingleInstance, UsesOnlyAFolderOfThisUsersAloneWithMode0700) {
       EXPECT_FALSE(fs::exists(folder / (names.mutex + ".lock")));
     }
   }
+}
+
+// What the first copy received, shared with its listener's threads.
+struct Received {
+  std::mutex mutex;
+  std::vector<std::string> payloads;
+};
+
+TEST(UnixSocketSingleInstance, StalledConnectionsDoNotHoldBackAHandOff) {
+  testing::ScratchFolder scratch("single-instance");
+  ASSERT_FALSE(scratch.path().empty());
+  fs::path folder = scratch / "runtime";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  EnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.string());
+
+  auto first = make_system_single_instance_transport(names);
+  auto claimed = first->claim();
+  ASSERT_TRUE(claimed.has_value() && *claimed);
+  auto received = std::make_shared<Received>();
+  ASSERT_TRUE(first->listen([received](std::uint64_t, std::string payload) {
+    std::lock_guard lock(received->mutex);
+    received->payloads.push_back(std::move(payload));
+  }));
+
+  // Three connections of this user that send part of a header, then nothing.
+  std::vector<platform::UniqueFd> stalled;
+  for (int i = 0; i < 3; ++i) {
+    platform::UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (folder / (names.window_title + ".sock")).c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(peer.get(), "\x07\x06\0\0\0", 5, MSG_NOSIGNAL), 5);
+    stalled.push_back(std::move(peer));
+  }
+
+  auto second = make_system_single_instance_transport(names);
+  claimed = second->claim();
+  ASSERT_TRUE(claimed.has_value() && !*claimed);
+  ASSERT_TRUE(second->find_first());
+  // send() returns once the first copy has taken the message, or when the
+  // second copy gives up: the message must have been taken by then.
+  std::string payload = encode_handoff("/home/someone", std::vector<std::string>{"veskor", "veskor://account"});
+  second->send(handoff_kind, payload, std::chrono::milliseconds(10000));
+  std::lock_guard lock(received->mutex);
+  EXPECT_EQ(received->payloads, std::vector<std::string>{payload});
 }
 
 }  // namespace
