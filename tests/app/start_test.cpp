@@ -237,6 +237,51 @@ TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
   EXPECT_EQ(kept.str(), saved);
 }
 
+// Works in `folder` until the end of the test, then where it was before.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(before_, ignored);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCharacters) {
+  veskor::testing::ScratchFolder scratch("start");
+  ASSERT_FALSE(scratch.path().empty());
+#ifdef _WIN32
+  // Windows file names may hold an unpaired surrogate.
+  auto folder = scratch.path() / std::wstring{L'a', static_cast<wchar_t>(0xD800), L'-', L'b'};
+#else
+  // Linux file names may hold bytes that are no UTF-8.
+  auto folder = scratch.path() / "a\xFF-b";
+#endif
+  std::error_code not_made;
+  std::filesystem::create_directory(folder, not_made);
+#ifdef _WIN32
+  // NTFS takes such names; Wine does not.
+  if (not_made) GTEST_SKIP() << "this system cannot make a folder with such a name: " << not_made.message();
+#endif
+  ASSERT_FALSE(not_made) << not_made.message();
+  InFolder in_folder(folder);
+  Harness harness;
+  harness.transport->first = false;
+  start(AppContext::from_build_config(), harness.services());
+  EXPECT_EQ(harness.ended, std::vector<int>{0});
+  ASSERT_EQ(harness.transport->sent.size(), 1u);
+  auto handoff = decode_handoff(handoff_kind, harness.transport->sent[0].second);
+  ASSERT_TRUE(handoff);
+  EXPECT_TRUE(handoff->directory.ends_with("a\xEF\xBF\xBD-b")) << handoff->directory;
+}
+
 TEST(Start, ASecondCopyWithoutAFirstCopysListenerGivesUpAfterFortyLooks) {
   Harness harness;
   harness.transport->first = false;
