@@ -9,12 +9,6 @@
 namespace veskor::shell {
 namespace {
 
-bool serves_local_origin(const Url& url) {
-  const std::string& scheme = url.scheme();
-  bool scheme_fits = scheme == "http" || scheme == "https" || scheme == webshell::local_origin.scheme;
-  return scheme_fits && url.has_host() && url.hostname() == webshell::local_origin.host;
-}
-
 Verdict classify_by_scheme(const Url& url) {
   const std::string& scheme = url.scheme();
   if (scheme == "about") return url.pathname() == "blank" ? Verdict::Allow : Verdict::Deny;
@@ -45,7 +39,9 @@ bool is_site_url(const Url& url) {
 
 Verdict classify_url(const Url& url) {
   if (is_site_url(url)) return Verdict::Allow;
-  if (serves_local_origin(url)) return Verdict::Allow;
+  // The launcher page; its host on another scheme or port is any local
+  // program's and falls to the scheme's rule below.
+  if (webshell::is_local_origin(url)) return Verdict::Allow;
   return classify_by_scheme(url);
 }
 

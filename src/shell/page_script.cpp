@@ -11,11 +11,12 @@ std::string js_string(std::string_view text) { return Json(std::string(text)).du
 }  // namespace
 
 std::string page_script(const webshell::LocalOrigin& origin) {
-  const std::string launcher =
-      std::string(origin.scheme) + "://" + std::string(origin.host) + "/index.html?offline=1&return=";
+  const std::string launcher = origin.text() + "/index.html?offline=1&return=";
   std::string script;
   script += "(function () {\n";
-  script += "  if (location.hostname === " + js_string(origin.host) + ") return;\n";
+  // The launcher page: exactly the local origin (location.host carries any
+  // port). location.origin is no help: it is "null" for a custom scheme.
+  script += "  if (location.protocol + \"//\" + location.host === " + js_string(origin.text()) + ") return;\n";
   script += "  window.addEventListener(\"offline\", function () {\n";
   script += "    location.href = " + js_string(launcher) + " + encodeURIComponent(location.href);\n";
   script += "  });\n";

@@ -10,7 +10,8 @@
 namespace veskor::shell {
 
 // One function expression, invoked at once; it declares nothing global. It
-// recognises the launcher page by the same local origin as the navigation rule.
+// recognises the launcher page by the same exact local origin as the
+// navigation rule: scheme and host, no port.
 std::string page_script(const webshell::LocalOrigin& origin = webshell::local_origin);
 
 }  // namespace veskor::shell

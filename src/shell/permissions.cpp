@@ -22,9 +22,7 @@ bool denied(const Grant& grant, std::string_view command) {
 }
 
 bool is_packaged_page(const webshell::Caller& caller, const std::optional<Url>& url) {
-  if (caller.packaged_page) return true;
-  return url && url->scheme() == webshell::local_origin.scheme && url->has_host() &&
-         url->hostname() == webshell::local_origin.host;
+  return caller.packaged_page || (url && webshell::is_local_origin(*url));
 }
 
 bool takes_caller(const GrantEntry& entry, const webshell::Caller& caller, const std::optional<Url>& url) {

@@ -3,16 +3,18 @@
 #include <thread>
 
 #include "shell/handoff_payload.h"
+#include "shell/path_text.h"
 #include "webshell/app_handle.h"
 
 namespace veskor::shell {
 namespace {
 
-// A directory that cannot be read is sent as an empty string.
+// A directory that cannot be read is sent as an empty string; one whose name
+// is no Unicode, with replacement characters.
 std::string current_directory() {
   std::error_code error;
   auto path = std::filesystem::current_path(error);
-  return error ? std::string() : path.string();
+  return error ? std::string() : path_text(path);
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ class SingleInstanceTransport {
   virtual ~SingleInstanceTransport() = default;
   // True when this copy is the first; held until the process ends.
   virtual std::expected<bool, std::string> claim() = 0;
-  // First copy: hand-off messages from now on go to `receive`.
+  // First copy: hand-off messages from now on go to `receive`, on threads of
+  // the transport's own, several at once where the platform serves
+  // connections side by side.
   virtual std::expected<void, std::string> listen(HandoffReceiver receive) = 0;
   // Second copy: one look for the first copy's listener.
   virtual bool find_first() = 0;

@@ -53,6 +53,9 @@ class AppCore : public BackendListener, public std::enable_shared_from_this<AppC
   AsyncRuntime runtime_;
 
   std::vector<std::unique_ptr<Facility>> facilities_;
+  // The first facilities_initialised_ facilities have initialised; only they
+  // do exit work (a second copy ends while the first facility initialises).
+  std::atomic<std::size_t> facilities_initialised_ = 0;
   std::map<StateKey, std::shared_ptr<void>> state_;
   CommandHandler command_handler_;
   WindowEventHandler window_event_handler_;

@@ -120,7 +120,8 @@ void AppHandle::cleanup_before_exit() const {
   auto core = core_;
   std::call_once(core->cleanup_once_, [core] {
     AppHandle app(core);
-    for (auto& facility : core->facilities_) facility->on_exit(app);
+    std::size_t initialised = core->facilities_initialised_;
+    for (std::size_t i = 0; i < initialised; ++i) core->facilities_[i]->on_exit(app);
   });
 }
 

@@ -77,8 +77,8 @@ class AppHandle {
 
   // False when the event loop can no longer take the request.
   bool request_exit(int code) const;
-  // The clean-up the shell does before the process ends (facilities' exit
-  // work); runs once however often it is asked for.
+  // The clean-up the shell does before the process ends: the exit work of
+  // each facility that has initialised; runs once however often it is asked for.
   void cleanup_before_exit() const;
 
  private:

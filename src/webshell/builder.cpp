@@ -36,6 +36,7 @@ std::expected<App, std::string> Builder::build(AppConfig config, std::unique_ptr
     if (auto ready = facility->init(app); !ready) {
       return std::unexpected(std::string(facility->name()) + ": " + ready.error());
     }
+    ++core->facilities_initialised_;
   }
   return App(std::move(core), std::move(setup_));
 }

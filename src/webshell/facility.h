@@ -22,7 +22,8 @@ class Facility {
   virtual void on_window_created(const AppHandle&, const std::string& /*label*/) {}
   // Main thread: every window event, before the program's handler sees it.
   virtual void on_window_event(const AppHandle&, const std::string& /*label*/, WindowEvent) {}
-  // Once, when the event loop has ended or before an installer takes over.
+  // Once, when the event loop has ended or before an installer takes over;
+  // only after init succeeded.
   virtual void on_exit(const AppHandle&) {}
 };
 

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "base/atomic_file.h"
 #include "webshell/app_handle.h"
@@ -73,17 +72,30 @@ std::map<std::string, WindowGeometry> window_state_from_json(std::string_view te
   return states;
 }
 
+std::map<std::string, WindowGeometry> read_window_state(const std::filesystem::path& file) {
+  // Looked at before it is opened: opening a FIFO would wait for a writer.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return {};
+  auto size = std::filesystem::file_size(file, error);
+  if (error || size > window_state_file_limit) return {};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  // One byte more than the limit tells a file that grew meanwhile.
+  std::string text(window_state_file_limit + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > window_state_file_limit) return {};
+  return window_state_from_json(text);
+}
+
 WindowStateFacility::WindowStateFacility(std::optional<std::filesystem::path> file) : file_(std::move(file)) {}
 
 Status WindowStateFacility::init(const AppHandle&) {
   if (!file_) return {};
   // A missing, unreadable or foreign file only means no saved state.
-  std::ifstream in(*file_, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
+  auto states = read_window_state(*file_);
   std::lock_guard lock(lock_);
-  states_ = window_state_from_json(text.str());
+  states_ = std::move(states);
   return {};
 }
 

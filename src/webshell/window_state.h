@@ -3,6 +3,7 @@
 // is written when the program ends.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -19,6 +20,13 @@ OrderedJson window_state_to_json(const std::map<std::string, WindowGeometry>& st
 // Entries that are not complete, well-typed objects are skipped; a file that
 // is not such an object gives nothing.
 std::map<std::string, WindowGeometry> window_state_from_json(std::string_view text);
+
+// A few hundred bytes per window: a larger file is not one we wrote.
+inline constexpr std::uintmax_t window_state_file_limit = 1 << 20;
+
+// The saved states; nothing when the file is missing, is no regular file, is
+// larger than window_state_file_limit, or cannot be read.
+std::map<std::string, WindowGeometry> read_window_state(const std::filesystem::path& file);
 
 class WindowStateFacility final : public Facility {
  public:

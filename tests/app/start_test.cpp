@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "headless_backend.h"
+#include "scratch_folder.h"
 #include "shell/app_context.h"
 #include "shell/handoff_payload.h"
 #include "webshell/app_handle.h"
@@ -22,13 +25,17 @@ struct FakeTransport final : SingleInstanceTransport {
   struct Log {
     std::mutex mutex;
     bool first = true;
+    std::optional<std::string> claim_error;
     bool listener_present = true;
     int searches = 0;
     std::vector<std::pair<std::uint64_t, std::string>> sent;
     HandoffReceiver receive;
   };
   explicit FakeTransport(std::shared_ptr<Log> log) : log(std::move(log)) {}
-  std::expected<bool, std::string> claim() override { return log->first; }
+  std::expected<bool, std::string> claim() override {
+    if (log->claim_error) return std::unexpected(*log->claim_error);
+    return log->first;
+  }
   std::expected<void, std::string> listen(HandoffReceiver receive) override {
     std::lock_guard lock(log->mutex);
     log->receive = std::move(receive);
@@ -53,6 +60,7 @@ struct Harness {
   bool backend_fails = false;
   bool worker_fails = false;
   std::vector<std::string> args{"veskor"};
+  std::optional<std::filesystem::path> window_state_file;
 
   SystemServices services() {
     SystemServices services;
@@ -64,6 +72,7 @@ struct Harness {
     };
     services.single_instance = std::make_unique<FakeTransport>(transport);
     services.args = args;
+    services.window_state_file = window_state_file;
     services.environment = [](std::string_view) { return std::optional<std::string>(); };
     services.end_process = [this](int code) { ended.push_back(code); };
     services.start_update_worker = [this](const webshell::AppHandle& app) {
@@ -209,6 +218,70 @@ TEST(Start, ASecondCopyHandsItsCommandLineOverAndEndsWithZero) {
   EXPECT_EQ(outcome.status, 101);  // only reached because the fake does not end the process
 }
 
+TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
+  // The first copy owns the file: it may still crash or be killed, and then
+  // the layout it read at its start is all the user has.
+  veskor::testing::ScratchFolder scratch("start");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::string saved = R"({"main": {"width": 1000, "height": 700, "x": 40, "y": 50, "prev_x": 40, "prev_y": 50,)"
+                            R"( "maximized": false, "visible": true, "decorated": true, "fullscreen": false}})";
+  std::ofstream(scratch / ".window-state.json", std::ios::binary) << saved;
+  Harness harness;
+  harness.transport->first = false;
+  harness.args = {"veskor", "veskor://account"};
+  harness.window_state_file = scratch / ".window-state.json";
+  start(AppContext::from_build_config(), harness.services());
+  EXPECT_EQ(harness.ended, std::vector<int>{0});
+  std::stringstream kept;
+  kept << std::ifstream(scratch / ".window-state.json", std::ios::binary).rdbuf();
+  EXPECT_EQ(kept.str(), saved);
+}
+
+// Works in `folder` until the end of the test, then where it was before.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(before_, ignored);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCharacters) {
+  veskor::testing::ScratchFolder scratch("start");
+  ASSERT_FALSE(scratch.path().empty());
+#ifdef _WIN32
+  // Windows file names may hold an unpaired surrogate.
+  auto folder = scratch.path() / std::wstring{L'a', static_cast<wchar_t>(0xD800), L'-', L'b'};
+#else
+  // Linux file names may hold bytes that are no UTF-8.
+  auto folder = scratch.path() / "a\xFF-b";
+#endif
+  std::error_code not_made;
+  std::filesystem::create_directory(folder, not_made);
+#ifdef _WIN32
+  // NTFS takes such names; Wine does not.
+  if (not_made) GTEST_SKIP() << "this system cannot make a folder with such a name: " << not_made.message();
+#endif
+  ASSERT_FALSE(not_made) << not_made.message();
+  InFolder in_folder(folder);
+  Harness harness;
+  harness.transport->first = false;
+  start(AppContext::from_build_config(), harness.services());
+  EXPECT_EQ(harness.ended, std::vector<int>{0});
+  ASSERT_EQ(harness.transport->sent.size(), 1u);
+  auto handoff = decode_handoff(handoff_kind, harness.transport->sent[0].second);
+  ASSERT_TRUE(handoff);
+  EXPECT_TRUE(handoff->directory.ends_with("a\xEF\xBF\xBD-b")) << handoff->directory;
+}
+
 TEST(Start, ASecondCopyWithoutAFirstCopysListenerGivesUpAfterFortyLooks) {
   Harness harness;
   harness.transport->first = false;
@@ -237,6 +310,17 @@ TEST(Start, FailedStartsEndWith101AndTheirMessage) {
     auto outcome = start(AppContext::from_build_config(), harness.services());
     EXPECT_EQ(outcome.status, 101);
     EXPECT_EQ(outcome.message, "Failed to setup app: window creation failed");
+  }
+  {
+    // For example a hand-off folder that is not the user's alone.
+    Harness harness;
+    harness.transport->claim_error = "/tmp/veskor-1000 is not a folder of this user's alone";
+    auto outcome = start(AppContext::from_build_config(), harness.services());
+    EXPECT_EQ(outcome.status, 101);
+    EXPECT_EQ(outcome.message,
+              "the VESKOR app could not start: single-instance: /tmp/veskor-1000 is not a folder of this user's alone");
+    EXPECT_TRUE(harness.ended.empty());
+    EXPECT_TRUE(harness.record->created.empty());
   }
   {
     Harness harness;

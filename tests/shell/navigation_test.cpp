@@ -8,6 +8,7 @@
 
 #include "addresses.h"
 #include "base/url.h"
+#include "webshell/local_origin.h"
 
 namespace veskor::shell {
 namespace {
@@ -19,6 +20,11 @@ struct Case {
   bool site;
   Verdict verdict;
 };
+
+// Windows serves packaged pages over http, Linux over a scheme of its own.
+constexpr bool local_is_http = webshell::local_origin.scheme == "http";
+// What the local origin's scheme gets on any other origin.
+constexpr Verdict local_scheme_elsewhere = local_is_http ? Verdict::External : Verdict::Deny;
 
 const Case cases[] = {
     // The site origin.
@@ -43,13 +49,17 @@ const Case cases[] = {
     {"https://other.example/", false, Verdict::External},
     {"http://other.example/", false, Verdict::External},
     {"wss://{host}/", false, Verdict::Deny},
-    // The local origin, by any of the three schemes and any port.
+    // The local origin, exactly: its scheme and host, no port. Any other
+    // address on its host is whatever local program answers there, and is
+    // treated as any other address of its scheme.
     {"{scheme}://{local}/index.html", false, Verdict::Allow},
     {"{scheme}://{local}/index.html?offline=1&return=https%3A%2F%2Fx", false, Verdict::Allow},
-    {"http://{local}/index.html", false, Verdict::Allow},
-    {"https://{local}/index.html", false, Verdict::Allow},
-    {"http://{local}:8080/", false, Verdict::Allow},
-    {"https://{local}:1/x", false, Verdict::Allow},
+    {"{scheme}://{local}:8080/index.html", false, local_scheme_elsewhere},
+    {"{scheme}://user@{local}/index.html", false, local_scheme_elsewhere},
+    {"http://{local}/index.html", false, local_is_http ? Verdict::Allow : Verdict::External},
+    {"https://{local}/index.html", false, Verdict::External},
+    {"http://{local}:8080/", false, Verdict::External},
+    {"https://{local}:1/x", false, Verdict::External},
     {"http://other.localhost/", false, Verdict::External},
     {"ftp://{local}/", false, Verdict::Deny},
     // about:
@@ -157,7 +167,7 @@ TEST(NavigationPolicy, NewWindowRuleStartsExtraWindowsForSitePagesOnly) {
 
 TEST(NavigationPolicy, NewWindowRuleIgnoresAllowedAddressesThatAreNoSitePages) {
   const char* allowed_but_not_site[] = {"about:blank", "blob:https://{host}/4a1e7f", "{scheme}://{local}/index.html",
-                                        "http://{local}/index.html"};
+                                        "{scheme}://{local}/index.html?offline=1"};
   for (const char* pattern : allowed_but_not_site) {
     SCOPED_TRACE(address(pattern));
     Url url = parsed(pattern);

@@ -30,8 +30,12 @@ const script = fs.readFileSync(scriptPath, "utf8");
 function runIn(href) {
   const listeners = { window: [], document: [] };
   const moves = [];
+  const url = new URL(href);
   const location = {
-    hostname: new URL(href).hostname,
+    protocol: url.protocol,
+    host: url.host,
+    hostname: url.hostname,
+    port: url.port,
     get href() { return href; },
     set href(to) { moves.push({ how: "href", to: String(to) }); },
     assign(to) { moves.push({ how: "assign", to: String(to) }); },
@@ -135,7 +139,10 @@ TEST(PageScript, BehavesAsSpecifiedInAStandInDocument) {
   const Case cases[] = {
       {"{scheme}://{local}/index.html", nullptr},
       {"{scheme}://{local}/index.html?offline=1&return=https%3A%2F%2F{host}%2F", nullptr},
-      {"http://{local}:8080/other", nullptr},
+      // The same host on another port or scheme is not the launcher page.
+      {"{scheme}://{local}:8080/other", "{scheme}%3A%2F%2F{local}%3A8080%2Fother"},
+      {"http://{local}:8080/other", "http%3A%2F%2F{local}%3A8080%2Fother"},
+      {"https://{local}/other", "https%3A%2F%2F{local}%2Fother"},
       {"https://{host}/account?tab=a&b=c#k", "https%3A%2F%2F{host}%2Faccount%3Ftab%3Da%26b%3Dc%23k"},
       {"https://www.{host}/a%20b/caf%C3%A9?q=%E2%82%AC",
        "https%3A%2F%2Fwww.{host}%2Fa%2520b%2Fcaf%25C3%25A9%3Fq%3D%25E2%2582%25AC"},
@@ -148,12 +155,13 @@ TEST(PageScript, BehavesAsSpecifiedInAStandInDocument) {
   for (const webshell::LocalOrigin& origin : origins) {
     std::string scheme(origin.scheme);
     SCOPED_TRACE(scheme + " origin");
+    // "{scheme}" at the start is this origin's scheme.
+    auto fill = [&](std::string text) {
+      if (text.starts_with("{scheme}")) text.replace(0, 8, scheme);
+      return address(text);
+    };
     std::vector<std::string> hrefs;
-    for (const Case& c : cases) {
-      std::string href = c.href;
-      if (href.starts_with("{scheme}")) href.replace(0, 8, scheme);
-      hrefs.push_back(address(href));
-    }
+    for (const Case& c : cases) hrefs.push_back(fill(c.href));
     Json results = run_in_node(page_script(origin), hrefs);
     ASSERT_TRUE(results.is_array() && results.size() == hrefs.size()) << results.dump();
     for (std::size_t i = 0; i < hrefs.size(); ++i) {
@@ -168,8 +176,7 @@ TEST(PageScript, BehavesAsSpecifiedInAStandInDocument) {
       } else {
         EXPECT_EQ(result.at("window"), Json::array({"offline"}));
         EXPECT_EQ(result.at("document"), Json::array({"contextmenu capture"}));
-        std::string launcher =
-            scheme + "://veskor.localhost/index.html?offline=1&return=" + address(cases[i].return_to);
+        std::string launcher = scheme + "://veskor.localhost/index.html?offline=1&return=" + fill(cases[i].return_to);
         EXPECT_EQ(result.at("moves"), Json::array({{{"how", "href"}, {"to", launcher}}}));
         EXPECT_EQ(result.at("menu"), engine_menu_in_text_fields);
       }

@@ -92,6 +92,11 @@ const Case cases[] = {
     {"device_sign", "main", "", false, false},
     {"device_sign", "main", "not a url", false, false},
     {"device_sign", "main", "http://other.localhost/", false, false},
+    // The local origin's host on another port or scheme is any local program.
+    {"device_sign", "main", "{scheme}://{local}:8080/index.html", false, false},
+    {"shell_info", "main", "{scheme}://user@{local}/index.html", false, false},
+    {"device_sign", "main", "http://{local}:8080/index.html", false, false},
+    {"device_sign", "main", "https://{local}/index.html", false, false},
     // Any other command, from any page, in any window.
     {"shell_info ", "main", "https://{host}/", false, false},
     {"Shell_info", "main", "https://{host}/", false, false},

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "headless_backend.h"
+#include "scratch_folder.h"
 #include "webshell/builder.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace veskor::webshell {
 namespace {
@@ -88,6 +97,74 @@ TEST(WindowStateFacility, RestoresOnCreationAndWritesWhenTheLoopEnds) {
   EXPECT_NE(text.str().find("\n  \"main\": {\n    \"width\": 1111,"), std::string::npos) << text.str();
   std::filesystem::remove_all(dir, ignored);
 }
+
+const char* const saved_main = R"({"main":{"width":1000,"height":700,"x":40,"y":50,"prev_x":40,"prev_y":50,)"
+                               R"("maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
+
+// The width the facility gives a new 1280-wide main window when the program
+// starts over `file`; the program then ends at once.
+std::uint32_t width_at_start(const std::filesystem::path& file) {
+  auto record = std::make_shared<testing::HeadlessBackend::Record>();
+  Builder builder;
+  builder.facility(std::make_unique<WindowStateFacility>(file));
+  builder.setup([](const AppHandle& app) -> Status {
+    WindowDescription main;
+    main.label = "main";
+    main.inner_size = {1280, 800};
+    auto created = app.create_window(main);
+    app.request_exit(0);
+    return created;
+  });
+  auto app = builder.build({}, std::make_unique<testing::HeadlessBackend>(record), {});
+  if (!app || !app->run()) return 0;
+  std::lock_guard lock(record->mutex);
+  return record->windows.at("main").geometry.width;
+}
+
+TEST(WindowStateFacility, ReadsOnlyRegularFilesUpToTheSizeLimit) {
+  testing::ScratchFolder scratch("window-state");
+  ASSERT_FALSE(scratch.path().empty());
+  std::string at_limit = saved_main;
+  at_limit.resize(window_state_file_limit, ' ');
+  struct Case {
+    const char* name;
+    std::optional<std::string> text;  // absent: a folder of that name
+    std::uint32_t width;
+  } cases[] = {
+      {"saved", saved_main, 1000},
+      {"at-limit", at_limit, 1000},
+      {"over-limit", at_limit + " ", 1280},
+      {"folder", std::nullopt, 1280},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = scratch / c.name;
+    if (c.text) {
+      std::ofstream(file, std::ios::binary) << *c.text;
+    } else {
+      std::filesystem::create_directory(file);
+    }
+    EXPECT_EQ(width_at_start(file), c.width);
+  }
+  EXPECT_EQ(width_at_start(scratch / "missing"), 1280u);
+}
+
+#ifndef _WIN32
+TEST(WindowStateFacility, AFifoInPlaceOfTheFileDoesNotHoldTheStart) {
+  testing::ScratchFolder scratch("window-state");
+  ASSERT_FALSE(scratch.path().empty());
+  auto fifo = scratch / ".window-state.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto width = std::async(std::launch::async, [&] { return width_at_start(fifo); });
+  if (width.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the start waited for a writer to the FIFO";
+    // Let the reader go: a writer that comes and goes gives it an end of file.
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_EQ(width.get(), 1280u);
+}
+#endif
 
 }  // namespace
 }  // namespace veskor::webshell

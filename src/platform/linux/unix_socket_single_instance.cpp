@@ -12,8 +12,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -26,11 +30,33 @@ namespace {
 
 constexpr std::size_t max_payload = 1 << 20;
 
-std::filesystem::path runtime_folder() {
-  if (auto runtime = env_var("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) return *runtime;
-  // Without a runtime folder: a private one under the temporary folder.
-  auto folder = temp_folder() / ("veskor-" + std::to_string(::getuid()));
-  ::mkdir(folder.c_str(), 0700);
+// Connections of this user; a stalled one is given up after this long, the
+// time a second copy waits at most.
+constexpr std::chrono::seconds connection_limit{10};
+
+// Whoever can write to the folder receives the hand-offs (links, with any
+// token in them, and the current folder): it must be a folder, not a link,
+// owned by us with mode 0700, or we do not start.
+std::expected<std::filesystem::path, std::string> private_runtime_folder() {
+  std::filesystem::path folder;
+  if (auto runtime = env_var("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
+    folder = *runtime;
+  } else {
+    folder = temp_folder() / ("veskor-" + std::to_string(::getuid()));
+    // Ours when we made it: the umask may have taken bits we need.
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+      ::chmod(folder.c_str(), 0700);
+    } else if (errno != EEXIST) {
+      return std::unexpected("cannot make " + folder.string() + ": " + std::strerror(errno));
+    }
+  }
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    return std::unexpected("cannot look at " + folder.string() + ": " + std::strerror(errno));
+  }
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0777) != 0700) {
+    return std::unexpected(folder.string() + " is not a folder of this user's alone (owner and mode 0700)");
+  }
   return folder;
 }
 
@@ -56,6 +82,25 @@ bool read_all(int fd, void* data, std::size_t size) {
   return true;
 }
 
+// Reads `size` bytes, all of them by `deadline`, however slowly they come.
+bool read_all_by(int fd, void* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
+  auto* bytes = static_cast<char*>(data);
+  while (size > 0) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd readable{fd, POLLIN, 0};
+    int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    ssize_t got = ::recv(fd, bytes, size, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 sockaddr_un address_of(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -65,10 +110,13 @@ sockaddr_un address_of(const std::filesystem::path& path) {
 
 class UnixSocketTransport final : public SingleInstanceTransport {
  public:
-  explicit UnixSocketTransport(const SingleInstanceNames& names)
-      : lock_path_(runtime_folder() / (names.mutex + ".lock")), socket_path_(runtime_folder() / (names.window_title + ".sock")) {}
+  explicit UnixSocketTransport(const SingleInstanceNames& names) : names_(names) {}
 
   std::expected<bool, std::string> claim() override {
+    auto folder = private_runtime_folder();
+    if (!folder) return std::unexpected(folder.error());
+    lock_path_ = *folder / (names_.mutex + ".lock");
+    socket_path_ = *folder / (names_.window_title + ".sock");
     lock_ = platform::UniqueFd(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + std::strerror(errno));
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) return true;
@@ -86,14 +134,25 @@ class UnixSocketTransport final : public SingleInstanceTransport {
       return std::unexpected("cannot listen on " + socket_path_.string() + ": " + std::strerror(errno));
     }
     // Detached: the listener lives as long as the process.
-    std::thread([server = std::move(server), receive = std::move(receive)] {
+    std::thread([server = std::move(server), receive = std::make_shared<HandoffReceiver>(std::move(receive))] {
       for (;;) {
         platform::UniqueFd peer(::accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!peer) {
           if (errno == EINTR || errno == ECONNABORTED) continue;
+          // Out of descriptors or memory: connections being served free some.
+          if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+          }
           return;
         }
-        take_one(peer.get(), receive);
+        // A thread per connection: one that stalls must not hold back the
+        // next copy's hand-off.
+        try {
+          std::thread([peer = std::move(peer), receive] { take_one(peer.get(), *receive); }).detach();
+        } catch (const std::system_error&) {
+          // No thread to be had: this connection is closed unanswered.
+        }
       }
     }).detach();
     return {};
@@ -131,22 +190,23 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) return;
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    auto deadline = std::chrono::steady_clock::now() + connection_limit;
     std::array<unsigned char, 12> header{};
-    if (!read_all(fd, header.data(), header.size())) return;
+    if (!read_all_by(fd, header.data(), header.size(), deadline)) return;
     std::uint64_t kind = 0;
     for (int i = 7; i >= 0; --i) kind = kind << 8 | header[i];
     std::uint32_t size = 0;
     for (int i = 11; i >= 8; --i) size = size << 8 | header[i];
     if (size > max_payload) return;
     std::string payload(size, '\0');
-    if (!read_all(fd, payload.data(), payload.size())) return;
+    if (!read_all_by(fd, payload.data(), payload.size(), deadline)) return;
     receive(kind, std::move(payload));
     char taken = 1;
     write_all(fd, &taken, 1);
   }
 
+  SingleInstanceNames names_;
+  // In the private runtime folder, known once claim() has found it.
   std::filesystem::path lock_path_;
   std::filesystem::path socket_path_;
   platform::UniqueFd lock_;

@@ -1,0 +1,18 @@
+// Paths as UTF-8 text for what leaves the process (the second copy's current
+// folder in the hand-off). A name the system can store but Unicode cannot say
+// gets U+FFFD in place of what does not fit, instead of failing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace veskor::shell {
+
+// Linux: bytes that are no UTF-8; Windows: an unpaired surrogate.
+std::string path_text(const std::filesystem::path& path);
+
+// UTF-16 code units as UTF-8; each unpaired surrogate becomes U+FFFD.
+std::string utf16_to_utf8(std::u16string_view text);
+
+}  // namespace veskor::shell
