@@ -47,10 +47,6 @@ void add_top_frame_script(WebKitUserContentManager* manager, const std::string& 
   webkit_user_script_unref(script);
 }
 
-bool is_local_origin(const Url& url) {
-  return url.scheme() == webshell::local_origin.scheme && url.hostname() == webshell::local_origin.host;
-}
-
 // Owns what a reply needs until it is sent, on the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
@@ -84,7 +80,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   webshell::Invoke invoke;
   invoke.command = request["command"].get<std::string>();
   invoke.args = request.contains("args") ? request["args"] : Json::object();
-  invoke.caller = {window->label, sender, parsed && is_local_origin(*parsed)};
+  invoke.caller = {window->label, sender, parsed && webshell::is_local_origin(*parsed)};
   auto pending = std::make_shared<PendingReply>(webkit_script_message_reply_ref(reply),
                                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
   GtkBackend* backend = window->backend;
