@@ -1,7 +1,7 @@
 #include "identity/site_origin.h"
 
+#include "base/site_url.h"
 #include "base/url.h"
-#include "shell/navigation.h"
 
 namespace veskor::identity {
 
@@ -9,7 +9,7 @@ std::expected<void, std::string> require_site_origin(const webshell::AppHandle& 
   auto current = app.current_url(window_label);
   if (!current) return std::unexpected(std::string(site_refusal));
   auto url = parse_url(*current);
-  if (!url || !shell::is_site_url(*url)) return std::unexpected(std::string(site_refusal));
+  if (!url || !is_site_url(*url)) return std::unexpected(std::string(site_refusal));
   return {};
 }
 

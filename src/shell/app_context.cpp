@@ -1,9 +1,9 @@
 #include "shell/app_context.h"
 
+#include "base/site_url.h"
 #include "build_config.h"
 #include "shell/deep_link.h"
 #include "shell/launcher_files.h"
-#include "shell/navigation.h"
 
 namespace veskor::shell {
 
@@ -31,7 +31,7 @@ std::string content_security_policy(std::string_view service_host) {
 }
 
 std::map<std::string, Json, std::less<>> facility_config(std::string_view service_host,
-                                                        std::string_view updater_pubkey) {
+                                                         std::string_view updater_pubkey) {
   Json schemes = Json::array();
   for (std::string_view scheme : deep_link_schemes) schemes.push_back(std::string(scheme));
   std::map<std::string, Json, std::less<>> config;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/site_url.h"
 #include "build_config.h"
-#include "shell/navigation.h"
 
 namespace veskor::shell {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "base/site_url.h"
 #include "base/url.h"
-#include "build_config.h"
 #include "webshell/local_origin.h"
 
 namespace veskor::shell {
@@ -21,21 +21,6 @@ Verdict classify_by_scheme(const Url& url) {
 }
 
 }  // namespace
-
-const std::array<std::string, 2>& site_hosts() {
-  static const std::array<std::string, 2> hosts{std::string(config::service_host),
-                                                "www." + std::string(config::service_host)};
-  return hosts;
-}
-
-bool is_site_url(const Url& url) {
-  if (url.scheme() != "https" || url.has_port() || !url.has_host()) return false;
-  std::string host = url.hostname();
-  for (const std::string& site_host : site_hosts()) {
-    if (host == site_host) return true;
-  }
-  return false;
-}
 
 Verdict classify_url(const Url& url) {
   if (is_site_url(url)) return Verdict::Allow;

@@ -1,8 +1,7 @@
-// Where a window may go: the site-origin test, the verdict for an address,
-// and the two handlers every window carries (navigation and new window).
+// Where a window may go: the verdict for an address, and the two handlers
+// every window carries (navigation and new window).
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 
@@ -16,11 +15,6 @@ namespace veskor::shell {
 
 enum class Verdict { Allow, External, Deny };
 
-// The service host, then its "www." form: the only hosts of the site origin.
-const std::array<std::string, 2>& site_hosts();
-
-// https, no explicit port, host one of site_hosts(); nothing else is looked at.
-bool is_site_url(const Url& url);
 Verdict classify_url(const Url& url);
 
 // What the rules need of the shell, so tests see exactly what was opened or created.

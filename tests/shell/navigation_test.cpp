@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "addresses.h"
+#include "base/site_url.h"
 #include "base/url.h"
 #include "webshell/local_origin.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "addresses.h"
-#include "shell/navigation.h"
+#include "base/site_url.h"
 
 namespace veskor::shell {
 namespace {

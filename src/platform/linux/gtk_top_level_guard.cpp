@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "base/json.h"
-#include "shell/navigation.h"
+#include "base/site_url.h"
 #include "webshell/local_origin.h"
 
 namespace veskor::platform {
@@ -88,7 +88,7 @@ void UserContentFilterUnref::operator()(WebKitUserContentFilter* filter) const {
 std::string top_level_guard_rules() {
   Json rules = Json::array();
   rules.push_back(top_level_rule(".*", "block"));
-  for (const std::string& host : shell::site_hosts()) {
+  for (const std::string& host : site_hosts()) {
     // Either site host without a port; credentials do not change the site.
     rules.push_back(top_level_rule("^https://([^/@]*@)?" + escaped(host) + "/", "ignore-previous-rules"));
     rules.push_back(top_level_rule("^blob:https://" + escaped(host) + "/", "ignore-previous-rules"));
