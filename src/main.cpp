@@ -1,3 +1,3 @@
-#include "shell/app/run.h"
+#include "app/run.h"
 
-int main() { veskor::shell::run(); }
+int main() { veskor::app::run(); }

@@ -1,6 +1,6 @@
 // The program's start sequence on the headless backend: facility order, the
 // setup step, second launches, and the exit status with its message.
-#include "shell/app/start.h"
+#include "app/start.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 #include "webshell/app_handle.h"
 #include "webshell/local_origin.h"
 
-namespace veskor::shell {
+namespace veskor::app {
 namespace {
 
 using Record = veskor::testing::HeadlessBackend::Record;
 
-struct FakeTransport final : SingleInstanceTransport {
+struct FakeTransport final : shell::SingleInstanceTransport {
   struct Log {
     std::mutex mutex;
     bool first = true;
@@ -29,14 +29,14 @@ struct FakeTransport final : SingleInstanceTransport {
     bool listener_present = true;
     int searches = 0;
     std::vector<std::pair<std::uint64_t, std::string>> sent;
-    HandoffReceiver receive;
+    shell::HandoffReceiver receive;
   };
   explicit FakeTransport(std::shared_ptr<Log> log) : log(std::move(log)) {}
   std::expected<bool, std::string> claim() override {
     if (log->claim_error) return std::unexpected(*log->claim_error);
     return log->first;
   }
-  std::expected<void, std::string> listen(HandoffReceiver receive) override {
+  std::expected<void, std::string> listen(shell::HandoffReceiver receive) override {
     std::lock_guard lock(log->mutex);
     log->receive = std::move(receive);
     return {};
@@ -85,7 +85,7 @@ struct Harness {
 
   // Runs the program on a thread; `drive` plays the engine once setup is done.
   RunOutcome run(const std::function<void(const webshell::AppHandle&)>& drive) {
-    auto context = AppContext::from_build_config();
+    auto context = shell::AppContext::from_build_config();
     std::future<RunOutcome> outcome = std::async(std::launch::async, [&] { return start(context, services()); });
     auto app = started.get_future();
     if (app.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
@@ -129,8 +129,8 @@ void close_main(Harness& harness, const webshell::AppHandle& app) {
 TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
   Harness harness;
   auto outcome = harness.run([&](const webshell::AppHandle& app) {
-    EXPECT_EQ(app.facility_names(),
-              (std::vector<std::string>{"single-instance", "deep-link", "window-state", "opener", "updater", "dialog"}));
+    EXPECT_EQ(app.facility_names(), (std::vector<std::string>{"single-instance", "deep-link", "window-state", "opener",
+                                                              "updater", "dialog"}));
     {
       std::lock_guard lock(harness.record->mutex);
       EXPECT_EQ(harness.record->created, std::vector<std::string>{"main"});
@@ -142,7 +142,8 @@ TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
       EXPECT_EQ(main.calls, std::vector<std::string>{"min 900x600"});
     }
     // The deep-link listener is in place once setup is done.
-    harness.on_main(app, [&] { app.emit("deep-link://new-url", R"([ "veskor://account/settings?tab=security#keys" ])"); });
+    harness.on_main(app,
+                    [&] { app.emit("deep-link://new-url", R"([ "veskor://account/settings?tab=security#keys" ])"); });
     EXPECT_EQ(harness.calls("main").at(1), "navigate https://localhost/account/settings?tab=security#keys");
     // Extra windows do not keep the program alive; the main window does.
     harness.on_main(app, [&] { harness.backend->request_new_window("main", "https://localhost/x"); });
@@ -180,15 +181,17 @@ TEST(Start, SecondLaunchesAreHandedToTheMainWindow) {
   Harness harness;
   harness.run([&](const webshell::AppHandle& app) {
     auto deliver = [&](std::vector<std::string> args) {
-      harness.transport->receive(handoff_kind, encode_handoff("/home/someone", args));
+      harness.transport->receive(shell::handoff_kind, shell::encode_handoff("/home/someone", args));
       harness.on_main(app, [] {});  // the hand-off runs as a posted task
     };
     deliver({"veskor"});
     deliver({"veskor", "--flag", "veskor://account"});
     deliver({"veskor", "veskor://account//x"});
     deliver({"veskor", "veskor://account/settings"});
-    harness.transport->receive(legacy_handoff_kind, "/home/someone|veskor|veskor://legacy");
+    harness.transport->receive(shell::legacy_handoff_kind, "/home/someone|veskor|veskor://legacy");
     harness.on_main(app, [] {});
+    // One group per hand-off: what each delivery did to the main window.
+    // clang-format off
     EXPECT_EQ(harness.calls("main"),
               (std::vector<std::string>{"min 900x600",
                                         "unminimize", "show", "focus",
@@ -198,6 +201,7 @@ TEST(Start, SecondLaunchesAreHandedToTheMainWindow) {
                                         "unminimize", "show", "focus",
                                         "navigate https://localhost/legacy", "unminimize", "focus",
                                         "unminimize", "show", "focus"}));
+    // clang-format on
     close_main(harness, app);
   });
 }
@@ -206,12 +210,12 @@ TEST(Start, ASecondCopyHandsItsCommandLineOverAndEndsWithZero) {
   Harness harness;
   harness.transport->first = false;
   harness.args = {"veskor", "veskor://account"};
-  auto context = AppContext::from_build_config();
+  auto context = shell::AppContext::from_build_config();
   RunOutcome outcome = start(context, harness.services());
   EXPECT_EQ(harness.ended, std::vector<int>{0});
   ASSERT_EQ(harness.transport->sent.size(), 1u);
-  EXPECT_EQ(harness.transport->sent[0].first, handoff_kind);
-  auto handoff = decode_handoff(handoff_kind, harness.transport->sent[0].second);
+  EXPECT_EQ(harness.transport->sent[0].first, shell::handoff_kind);
+  auto handoff = shell::decode_handoff(shell::handoff_kind, harness.transport->sent[0].second);
   ASSERT_TRUE(handoff);
   EXPECT_EQ(handoff->args, harness.args);
   EXPECT_TRUE(harness.record->created.empty());
@@ -230,7 +234,7 @@ TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
   harness.transport->first = false;
   harness.args = {"veskor", "veskor://account"};
   harness.window_state_file = scratch / ".window-state.json";
-  start(AppContext::from_build_config(), harness.services());
+  start(shell::AppContext::from_build_config(), harness.services());
   EXPECT_EQ(harness.ended, std::vector<int>{0});
   std::stringstream kept;
   kept << std::ifstream(scratch / ".window-state.json", std::ios::binary).rdbuf();
@@ -274,10 +278,10 @@ TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCh
   InFolder in_folder(folder);
   Harness harness;
   harness.transport->first = false;
-  start(AppContext::from_build_config(), harness.services());
+  start(shell::AppContext::from_build_config(), harness.services());
   EXPECT_EQ(harness.ended, std::vector<int>{0});
   ASSERT_EQ(harness.transport->sent.size(), 1u);
-  auto handoff = decode_handoff(handoff_kind, harness.transport->sent[0].second);
+  auto handoff = shell::decode_handoff(shell::handoff_kind, harness.transport->sent[0].second);
   ASSERT_TRUE(handoff);
   EXPECT_TRUE(handoff->directory.ends_with("a\xEF\xBF\xBD-b")) << handoff->directory;
 }
@@ -286,7 +290,7 @@ TEST(Start, ASecondCopyWithoutAFirstCopysListenerGivesUpAfterFortyLooks) {
   Harness harness;
   harness.transport->first = false;
   harness.transport->listener_present = false;
-  auto context = AppContext::from_build_config();
+  auto context = shell::AppContext::from_build_config();
   auto begun = std::chrono::steady_clock::now();
   start(context, harness.services());
   auto waited = std::chrono::steady_clock::now() - begun;
@@ -300,14 +304,14 @@ TEST(Start, FailedStartsEndWith101AndTheirMessage) {
   {
     Harness harness;
     harness.backend_fails = true;
-    auto outcome = start(AppContext::from_build_config(), harness.services());
+    auto outcome = start(shell::AppContext::from_build_config(), harness.services());
     EXPECT_EQ(outcome.status, 101);
     EXPECT_EQ(outcome.message, "the VESKOR app could not start: cannot open the display");
   }
   {
     Harness harness;
     harness.record->fail_create = true;
-    auto outcome = start(AppContext::from_build_config(), harness.services());
+    auto outcome = start(shell::AppContext::from_build_config(), harness.services());
     EXPECT_EQ(outcome.status, 101);
     EXPECT_EQ(outcome.message, "Failed to setup app: window creation failed");
   }
@@ -315,7 +319,7 @@ TEST(Start, FailedStartsEndWith101AndTheirMessage) {
     // For example a hand-off folder that is not the user's alone.
     Harness harness;
     harness.transport->claim_error = "/tmp/veskor-1000 is not a folder of this user's alone";
-    auto outcome = start(AppContext::from_build_config(), harness.services());
+    auto outcome = start(shell::AppContext::from_build_config(), harness.services());
     EXPECT_EQ(outcome.status, 101);
     EXPECT_EQ(outcome.message,
               "the VESKOR app could not start: single-instance: /tmp/veskor-1000 is not a folder of this user's alone");
@@ -325,11 +329,11 @@ TEST(Start, FailedStartsEndWith101AndTheirMessage) {
   {
     Harness harness;
     harness.worker_fails = true;
-    auto outcome = start(AppContext::from_build_config(), harness.services());
+    auto outcome = start(shell::AppContext::from_build_config(), harness.services());
     EXPECT_EQ(outcome.status, 101);
     EXPECT_EQ(outcome.message, "failed to spawn thread");
   }
 }
 
 }  // namespace
-}  // namespace veskor::shell
+}  // namespace veskor::app

@@ -1,4 +1,4 @@
-#include "shell/app/update_worker.h"
+#include "app/update_worker.h"
 
 #include <system_error>
 #include <thread>
@@ -12,7 +12,7 @@
 #include "webshell/app_handle.h"
 #include "webshell/async_runtime.h"
 
-namespace veskor::shell {
+namespace veskor::app {
 
 bool start_update_worker(const webshell::AppHandle& app) {
   std::shared_ptr<updates::HttpClient> http = updates::make_system_http_client();
@@ -43,7 +43,8 @@ bool start_update_worker(const webshell::AppHandle& app) {
   services.show_dialog = [app](webshell::MessageDialog dialog, std::function<void(bool)> answered) {
     app.show_message_dialog(std::move(dialog), std::move(answered));
   };
-  services.install = [app, launcher, prepare](const updates::PendingUpdate& pending) -> std::expected<void, std::string> {
+  services.install = [app, launcher,
+                      prepare](const updates::PendingUpdate& pending) -> std::expected<void, std::string> {
     auto updater = prepare();
     if (!updater) return std::unexpected(updater.error());
     return updates::install_update(*updater, pending,
@@ -63,4 +64,4 @@ bool start_update_worker(const webshell::AppHandle& app) {
   return true;
 }
 
-}  // namespace veskor::shell
+}  // namespace veskor::app

@@ -1,6 +1,6 @@
-#include "shell/app/window_events.h"
+#include "app/window_events.h"
 
-namespace veskor::shell {
+namespace veskor::app {
 
 void on_window_event(const webshell::AppHandle& app, const std::string& label, webshell::WindowEvent event,
                      const std::function<void(int)>& end_process) {
@@ -12,4 +12,4 @@ void on_window_event(const webshell::AppHandle& app, const std::string& label, w
   }
 }
 
-}  // namespace veskor::shell
+}  // namespace veskor::app

@@ -19,13 +19,15 @@ class AppHandle;
 }
 
 namespace veskor::shell {
-
 class AppContext;
+}
+
+namespace veskor::app {
 
 struct SystemServices {
   std::function<std::expected<std::unique_ptr<webshell::Backend>, std::string>()> make_backend;
   std::shared_ptr<identity::KeyStorage> key_storage;
-  std::unique_ptr<SingleInstanceTransport> single_instance;
+  std::unique_ptr<shell::SingleInstanceTransport> single_instance;
   std::optional<std::filesystem::path> window_state_file;
   std::vector<std::string> args;  // the program's own command line, its path first
   std::function<std::optional<std::string>(std::string_view)> environment;
@@ -44,6 +46,6 @@ struct RunOutcome {
   std::string message;
 };
 
-RunOutcome start(const AppContext& context, SystemServices services);
+RunOutcome start(const shell::AppContext& context, SystemServices services);
 
-}  // namespace veskor::shell
+}  // namespace veskor::app

@@ -10,7 +10,7 @@ namespace veskor::webshell {
 class AppHandle;
 }
 
-namespace veskor::shell {
+namespace veskor::app {
 
 inline constexpr std::string_view update_worker_failure = "failed to spawn thread";
 
@@ -18,4 +18,4 @@ inline constexpr std::string_view update_worker_failure = "failed to spawn threa
 webshell::Status setup(const webshell::AppHandle& app,
                        const std::function<bool(const webshell::AppHandle&)>& start_update_worker);
 
-}  // namespace veskor::shell
+}  // namespace veskor::app

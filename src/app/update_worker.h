@@ -6,9 +6,9 @@ namespace veskor::webshell {
 class AppHandle;
 }
 
-namespace veskor::shell {
+namespace veskor::app {
 
 // False when the thread cannot be started.
 bool start_update_worker(const webshell::AppHandle& app);
 
-}  // namespace veskor::shell
+}  // namespace veskor::app

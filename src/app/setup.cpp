@@ -1,4 +1,4 @@
-#include "shell/app/setup.h"
+#include "app/setup.h"
 
 #include "base/url.h"
 #include "shell/build_window.h"
@@ -6,29 +6,29 @@
 #include "shell/open_deep_link.h"
 #include "webshell/app_handle.h"
 
-namespace veskor::shell {
+namespace veskor::app {
 
 webshell::Status setup(const webshell::AppHandle& app,
                        const std::function<bool(const webshell::AppHandle&)>& start_update_worker) {
   // The main window first: without it the start fails.
-  if (auto created = create_main_window(app); !created) return created;
+  if (auto created = shell::create_main_window(app); !created) return created;
   if (start_update_worker && !start_update_worker(app)) return std::unexpected(std::string(update_worker_failure));
 
-  app.listen(std::string(new_link_event), [app](const std::string& payload) {
-    if (auto links = links_from_event(payload)) {
-      for (const auto& link : *links) open_deep_link(app, link);
+  app.listen(std::string(shell::new_link_event), [app](const std::string& payload) {
+    if (auto links = shell::links_from_event(payload)) {
+      for (const auto& link : *links) shell::open_deep_link(app, link);
     }
   });
   // A link on the command line opens its page now, without waiting for the
   // launcher page's probe.
-  if (auto* deep_links = dynamic_cast<DeepLinkFacility*>(app.facility("deep-link"))) {
+  if (auto* deep_links = dynamic_cast<shell::DeepLinkFacility*>(app.facility("deep-link"))) {
     if (auto startup = deep_links->current()) {
       for (const auto& text : *startup) {
-        if (auto link = parse_url(text)) open_deep_link(app, *link);
+        if (auto link = parse_url(text)) shell::open_deep_link(app, *link);
       }
     }
   }
   return {};
 }
 
-}  // namespace veskor::shell
+}  // namespace veskor::app

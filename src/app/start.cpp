@@ -1,8 +1,8 @@
-#include "shell/app/start.h"
+#include "app/start.h"
 
+#include "app/setup.h"
+#include "app/window_events.h"
 #include "identity/commands.h"
-#include "shell/app/setup.h"
-#include "shell/app/window_events.h"
 #include "shell/app_context.h"
 #include "shell/deep_link_facility.h"
 #include "shell/extra_window_counter.h"
@@ -14,26 +14,24 @@
 #include "webshell/system_facilities.h"
 #include "webshell/window_state.h"
 
-namespace veskor::shell {
+namespace veskor::app {
 
-RunOutcome start(const AppContext& context, SystemServices services) {
+RunOutcome start(const shell::AppContext& context, SystemServices services) {
   webshell::Builder builder;
-  builder.facility(std::make_unique<SingleInstanceFacility>(std::move(services.single_instance), on_second_launch,
-                                                            services.end_process));
-  builder.facility(std::make_unique<DeepLinkFacility>());
+  builder.facility(std::make_unique<shell::SingleInstanceFacility>(std::move(services.single_instance),
+                                                                   shell::on_second_launch, services.end_process));
+  builder.facility(std::make_unique<shell::DeepLinkFacility>());
   builder.facility(std::make_unique<webshell::WindowStateFacility>(services.window_state_file));
   builder.facility(std::make_unique<webshell::OpenerFacility>());
   builder.facility(std::make_unique<updates::UpdaterFacility>(updates::updater_settings()));
   builder.facility(std::make_unique<webshell::DialogFacility>());
   builder.manage(std::make_shared<updates::Ready>());
   // The process-wide label counter of extra windows: view-1, view-2, ...
-  builder.manage(std::make_shared<ExtraWindowCounter>());
+  builder.manage(std::make_shared<shell::ExtraWindowCounter>());
   builder.command_handler(identity::make_command_handler(services.key_storage, services.environment));
-  builder.window_event_handler([end_process = services.end_process](const webshell::AppHandle& app,
-                                                                    const std::string& label,
-                                                                    webshell::WindowEvent event) {
-    on_window_event(app, label, event, end_process);
-  });
+  builder.window_event_handler([end_process = services.end_process](
+                                   const webshell::AppHandle& app, const std::string& label,
+                                   webshell::WindowEvent event) { on_window_event(app, label, event, end_process); });
   // A worker that cannot start ends the start with its own message.
   auto no_worker = std::make_shared<bool>(false);
   builder.setup([start_update_worker = services.start_update_worker, no_worker](const webshell::AppHandle& app) {
@@ -52,4 +50,4 @@ RunOutcome start(const AppContext& context, SystemServices services) {
   return {*code, {}};
 }
 
-}  // namespace veskor::shell
+}  // namespace veskor::app

@@ -1,16 +1,16 @@
-#include "shell/app/run.h"
+#include "app/run.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "app/start.h"
+#include "app/update_worker.h"
 #include "base/environment.h"
-#include "shell/app/start.h"
-#include "shell/app/update_worker.h"
 #include "shell/app_context.h"
 #include "shell/single_instance_names.h"
 
-namespace veskor::shell {
+namespace veskor::app {
 namespace {
 
 std::optional<std::filesystem::path> window_state_file(const std::string& identifier) {
@@ -24,12 +24,13 @@ std::optional<std::filesystem::path> window_state_file(const std::string& identi
 void run() {
   // The context is a few strings and a small grant: assembling it needs no
   // stack of its own.
-  const AppContext context = AppContext::from_build_config();
+  const shell::AppContext context = shell::AppContext::from_build_config();
 
   SystemServices services;
   services.make_backend = webshell::make_platform_backend;
   services.key_storage = identity::make_system_key_storage(context.identifier());
-  services.single_instance = make_system_single_instance_transport(single_instance_names(context.identifier()));
+  services.single_instance =
+      shell::make_system_single_instance_transport(shell::single_instance_names(context.identifier()));
   services.window_state_file = window_state_file(context.identifier());
   services.args = program_args();
   services.environment = [](std::string_view name) { return env_var(name); };
@@ -41,4 +42,4 @@ void run() {
   std::exit(outcome.status);
 }
 
-}  // namespace veskor::shell
+}  // namespace veskor::app
