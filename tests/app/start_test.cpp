@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/scope_guard.h"
 #include "headless_backend.h"
 #include "scratch_folder.h"
 #include "shell/app_context.h"
@@ -129,8 +130,8 @@ void close_main(Harness& harness, const webshell::AppHandle& app) {
 TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
   Harness harness;
   auto outcome = harness.run([&](const webshell::AppHandle& app) {
-    EXPECT_EQ(app.facility_names(),
-              (std::vector<std::string>{"single-instance", "deep-link", "window-state", "opener", "updater", "dialog"}));
+    EXPECT_EQ(app.facility_names(), (std::vector<std::string>{"single-instance", "deep-link", "window-state", "opener",
+                                                              "updater", "dialog"}));
     {
       std::lock_guard lock(harness.record->mutex);
       EXPECT_EQ(harness.record->created, std::vector<std::string>{"main"});
@@ -142,7 +143,8 @@ TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
       EXPECT_EQ(main.calls, std::vector<std::string>{"min 900x600"});
     }
     // The deep-link listener is in place once setup is done.
-    harness.on_main(app, [&] { app.emit("deep-link://new-url", R"([ "veskor://account/settings?tab=security#keys" ])"); });
+    harness.on_main(
+        app, [&] { app.emit("deep-link://new-url", R"([ "veskor://account/settings?tab=security#keys" ])"); });
     EXPECT_EQ(harness.calls("main").at(1), "navigate https://localhost/account/settings?tab=security#keys");
     // Extra windows do not keep the program alive; the main window does.
     harness.on_main(app, [&] { harness.backend->request_new_window("main", "https://localhost/x"); });
@@ -189,6 +191,8 @@ TEST(Start, SecondLaunchesAreHandedToTheMainWindow) {
     deliver({"veskor", "veskor://account/settings"});
     harness.transport->receive(legacy_handoff_kind, "/home/someone|veskor|veskor://legacy");
     harness.on_main(app, [] {});
+    // One hand-off per line.
+    // clang-format off
     EXPECT_EQ(harness.calls("main"),
               (std::vector<std::string>{"min 900x600",
                                         "unminimize", "show", "focus",
@@ -198,6 +202,7 @@ TEST(Start, SecondLaunchesAreHandedToTheMainWindow) {
                                         "unminimize", "show", "focus",
                                         "navigate https://localhost/legacy", "unminimize", "focus",
                                         "unminimize", "show", "focus"}));
+    // clang-format on
     close_main(harness, app);
   });
 }
@@ -237,23 +242,6 @@ TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
   EXPECT_EQ(kept.str(), saved);
 }
 
-// Works in `folder` until the end of the test, then where it was before.
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(before_, ignored);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  std::filesystem::path before_;
-};
-
 TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCharacters) {
   veskor::testing::ScratchFolder scratch("start");
   ASSERT_FALSE(scratch.path().empty());
@@ -271,7 +259,13 @@ TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCh
   if (not_made) GTEST_SKIP() << "this system cannot make a folder with such a name: " << not_made.message();
 #endif
   ASSERT_FALSE(not_made) << not_made.message();
-  InFolder in_folder(folder);
+  // Works in `folder` until the end of the test, then where it was before.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  ScopeGuard back([&before] {
+    std::error_code ignored;
+    std::filesystem::current_path(before, ignored);
+  });
   Harness harness;
   harness.transport->first = false;
   start(AppContext::from_build_config(), harness.services());

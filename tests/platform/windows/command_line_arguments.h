@@ -1,13 +1,13 @@
 // Windows' own reading of a command line, for the tests to judge by.
 #pragma once
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/windows/utf16.h"
+#include "base/utf16.h"
 
 namespace veskor::testing {
 
@@ -16,7 +16,7 @@ inline std::vector<std::string> arguments_after_program(const std::wstring& line
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
   std::vector<std::string> out;
-  for (int i = 1; argv && i < count; ++i) out.push_back(platform::to_utf8(argv[i]));
+  for (int i = 1; argv && i < count; ++i) out.push_back(from_wide(argv[i]));
   LocalFree(argv);
   return out;
 }
