@@ -43,9 +43,9 @@ LRESULT CALLBACK handoff_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPA
 class CopyDataTransport final : public SingleInstanceTransport {
  public:
   explicit CopyDataTransport(const SingleInstanceNames& names)
-      : mutex_name_(to_wide(names.mutex)),
+      : mutex_name_(to_wide(names.claim)),
         class_name_(to_wide(names.window_class)),
-        window_title_(to_wide(names.window_title)) {}
+        window_title_(to_wide(names.listener)) {}
 
   ~CopyDataTransport() override {
     if (window_) DestroyWindow(window_);

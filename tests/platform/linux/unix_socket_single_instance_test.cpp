@@ -87,7 +87,7 @@ TEST(UnixSocketSingleInstance, UsesOnlyAFolderOfThisUsersAloneWithMode0700) {
     }
     if (!c.accepted) {
       // Nothing was made in a folder that is not ours alone.
-      EXPECT_FALSE(fs::exists(folder / (names.mutex + ".lock")));
+      EXPECT_FALSE(fs::exists(folder / (names.claim + ".lock")));
     }
   }
 }
@@ -120,7 +120,7 @@ TEST(UnixSocketSingleInstance, StalledConnectionsDoNotHoldBackAHandOff) {
     platform::UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, (folder / (names.window_title + ".sock")).c_str(), sizeof address.sun_path - 1);
+    std::strncpy(address.sun_path, (folder / (names.listener + ".sock")).c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::send(peer.get(), "\x07\x06\0\0\0", 5, MSG_NOSIGNAL), 5);
     stalled.push_back(std::move(peer));
