@@ -1,6 +1,7 @@
+#include <windows.h>
+// The headers below need the types windows.h declares.
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <vector>
 

@@ -1,7 +1,8 @@
 #include "platform/windows/ncrypt_key_storage.h"
 
-#include <ncrypt.h>
 #include <windows.h>
+// The headers below need the types windows.h declares.
+#include <ncrypt.h>
 
 #include <string>
 

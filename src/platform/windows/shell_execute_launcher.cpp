@@ -1,7 +1,8 @@
 // The installer-launch port on Windows: ShellExecuteW with verb "open",
 // no owner window, no working directory, SW_SHOW.
-#include <shellapi.h>
 #include <windows.h>
+// The headers below need the types windows.h declares.
+#include <shellapi.h>
 
 #include "base/utf16.h"
 #include "updates/installer_launcher.h"

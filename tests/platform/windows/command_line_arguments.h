@@ -1,8 +1,9 @@
 // Windows' own reading of a command line, for the tests to judge by.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+// The headers below need the types windows.h declares.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
