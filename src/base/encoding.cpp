@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "base/ascii.h"
+
 namespace veskor {
 namespace {
 
@@ -16,8 +18,7 @@ std::optional<Bytes> decode(std::string_view text, int variant) {
   Bytes out(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                        variant) != 0 ||
+  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, &end, variant) != 0 ||
       end != text.data() + text.size()) {
     return std::nullopt;
   }
@@ -31,13 +32,9 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string base64_encode(std::span<const std::uint8_t> data) {
-  return encode(data, sodium_base64_VARIANT_ORIGINAL);
-}
+std::string base64_encode(std::span<const std::uint8_t> data) { return encode(data, sodium_base64_VARIANT_ORIGINAL); }
 
-std::optional<Bytes> base64_decode(std::string_view text) {
-  return decode(text, sodium_base64_VARIANT_ORIGINAL);
-}
+std::optional<Bytes> base64_decode(std::string_view text) { return decode(text, sodium_base64_VARIANT_ORIGINAL); }
 
 std::string base64url_encode(std::span<const std::uint8_t> data) {
   return encode(data, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
@@ -48,12 +45,11 @@ std::optional<Bytes> base64url_decode(std::string_view text) {
 }
 
 std::string hex_lower(std::span<const std::uint8_t> data) {
-  static constexpr char digits[] = "0123456789abcdef";
   std::string out;
   out.reserve(data.size() * 2);
   for (std::uint8_t byte : data) {
-    out.push_back(digits[byte >> 4]);
-    out.push_back(digits[byte & 0x0f]);
+    out.push_back(hex_digit_lower(byte >> 4));
+    out.push_back(hex_digit_lower(byte));
   }
   return out;
 }

@@ -1,26 +1,14 @@
-#include "base/environment.h"
-
 #include <windows.h>
+// The headers below need the types windows.h declares.
 #include <shellapi.h>
 #include <shlobj.h>
-#include <cwchar>
 
 #include <vector>
 
+#include "base/environment.h"
+#include "base/utf16.h"
+
 namespace veskor {
-namespace {
-
-// Strict conversion: unpaired surrogates make the value invalid.
-std::optional<std::string> utf8_from(const wchar_t* text, int length) {
-  if (length == 0) return std::string();
-  int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::nullopt;
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
 
 std::optional<std::string> env_var(std::string_view name) {
   std::wstring wide_name(name.begin(), name.end());  // variable names are ASCII
@@ -29,7 +17,8 @@ std::optional<std::string> env_var(std::string_view name) {
   std::vector<wchar_t> value(size);
   DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
   if (length >= size) return std::nullopt;  // changed between the two calls
-  return utf8_from(value.data(), static_cast<int>(length));
+  // Unpaired surrogates make the value invalid.
+  return from_wide_strict(std::wstring_view(value.data(), length));
 }
 
 std::filesystem::path temp_folder() {
@@ -52,11 +41,7 @@ std::vector<std::string> program_args() {
   if (!wide) return args;
   for (int i = 0; i < count; ++i) {
     // Unpaired surrogates are replaced rather than dropping the argument.
-    int length = static_cast<int>(wcslen(wide[i]));
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr, 0, nullptr, nullptr);
-    std::string arg(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide[i], length, arg.data(), size, nullptr, nullptr);
-    args.push_back(std::move(arg));
+    args.push_back(from_wide(wide[i]));
   }
   LocalFree(wide);
   return args;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/idna_platform.h"
 #include "base/punycode.h"
 #include "base/utf8.h"
@@ -18,8 +19,7 @@ constexpr std::size_t max_domain_length = 253;
 constexpr std::string_view ace_prefix = "xn--";
 
 // U+002E and the three dots that UTS #46 maps to it.
-constexpr std::string_view label_separators[] = {".", "\xE3\x80\x82", "\xEF\xBC\x8E",
-                                                 "\xEF\xBD\xA1"};
+constexpr std::string_view label_separators[] = {".", "\xE3\x80\x82", "\xEF\xBC\x8E", "\xEF\xBD\xA1"};
 
 // The characters that transitional processing (IDNA2003) maps or drops and
 // nontransitional processing keeps.
@@ -49,21 +49,11 @@ std::vector<std::string_view> split_labels(std::string_view domain) {
   return labels;
 }
 
-char32_t ascii_lower(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(ascii_lower(static_cast<char32_t>(c)));
-  return out;
-}
-
 bool all_ascii(std::u32string_view text) {
   return std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 0x80; });
 }
 
-bool contains(std::u32string_view text, char32_t c) {
-  return text.find(c) != std::u32string_view::npos;
-}
+bool contains(std::u32string_view text, char32_t c) { return text.find(c) != std::u32string_view::npos; }
 
 // UseSTD3ASCIIRules on a mapped label: ASCII only as letters, digits and
 // hyphens, and none of the three characters whose decomposition holds "=",
@@ -106,8 +96,7 @@ bool kept_deviations(std::u32string_view text, std::u32string_view mapped) {
 }
 
 bool trips_hyphen_rules(std::u32string_view label) {
-  return label.front() == U'-' || label.back() == U'-' ||
-         (label.size() >= 4 && label[2] == U'-' && label[3] == U'-');
+  return label.front() == U'-' || label.back() == U'-' || (label.size() >= 4 && label[2] == U'-' && label[3] == U'-');
 }
 
 // The label mapped part by part: the parts between hyphens, sharp s and
@@ -122,8 +111,7 @@ std::optional<std::u32string> map_by_parts(std::u32string_view label) {
     const auto end = std::min(label.find_first_of(U"-\u00DF\u03C2", start), label.size());
     const std::u32string_view part = label.substr(start, end - start);
     if (all_ascii(part)) {
-      std::transform(part.begin(), part.end(), std::back_inserter(mapped),
-                     [](char32_t c) { return ascii_lower(c); });
+      std::transform(part.begin(), part.end(), std::back_inserter(mapped), [](char32_t c) { return ascii_lower(c); });
     } else {
       const auto part_mapped = library_mapping(part);
       if (!part_mapped || !kept_joiners(part, *part_mapped)) return std::nullopt;

@@ -9,25 +9,20 @@
 #include <climits>
 
 #include "base/idna_platform.h"
+#include "base/utf16.h"
 
 namespace veskor {
 
 std::optional<std::string> platform_label_to_ascii(std::string_view label) {
   if (label.empty() || label.size() > INT_MAX) return std::nullopt;
-  const int utf8_length = static_cast<int>(label.size());
-  const int wide_length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, label.data(), utf8_length, nullptr, 0);
-  if (wide_length <= 0) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, label.data(), utf8_length, wide.data(),
-                          wide_length) != wide_length) {
-    return std::nullopt;
-  }
+  const std::optional<std::wstring> wide = to_wide_strict(label);
+  if (!wide) return std::nullopt;
+  const int wide_length = static_cast<int>(wide->size());
 
-  const int ascii_length = IdnToAscii(0, wide.data(), wide_length, nullptr, 0);
+  const int ascii_length = IdnToAscii(0, wide->data(), wide_length, nullptr, 0);
   if (ascii_length <= 0) return std::nullopt;
   std::wstring ascii(static_cast<std::size_t>(ascii_length), L'\0');
-  if (IdnToAscii(0, wide.data(), wide_length, ascii.data(), ascii_length) != ascii_length) {
+  if (IdnToAscii(0, wide->data(), wide_length, ascii.data(), ascii_length) != ascii_length) {
     return std::nullopt;
   }
 

@@ -1,5 +1,7 @@
 #include "base/percent_encoding.h"
 
+#include "base/ascii.h"
+
 namespace veskor {
 namespace {
 
@@ -28,13 +30,6 @@ bool in_set(unsigned char byte, PercentEncodeSet set) {
   return true;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void percent_encode_append(std::string& out, char byte, PercentEncodeSet set) {
@@ -43,10 +38,9 @@ void percent_encode_append(std::string& out, char byte, PercentEncodeSet set) {
     out.push_back(byte);
     return;
   }
-  constexpr char digits[] = "0123456789ABCDEF";
   out.push_back('%');
-  out.push_back(digits[b >> 4]);
-  out.push_back(digits[b & 0x0F]);
+  out.push_back(hex_digit_upper(b >> 4));
+  out.push_back(hex_digit_upper(b));
 }
 
 void percent_encode_append(std::string& out, std::string_view text, PercentEncodeSet set) {
@@ -57,8 +51,7 @@ std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
     } else {

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/ascii.h"
+#include "base/join.h"
+
 namespace veskor {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_identifier_char(char c) { return is_ascii_alphanumeric(c) || c == '-'; }
 
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+bool all_digits(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return is_ascii_digit(c); });
 }
-
-bool all_digits(std::string_view text) { return std::ranges::all_of(text, is_digit); }
 
 std::optional<std::uint64_t> parse_number(std::string_view text) {
   if (text.empty() || !all_digits(text) || (text.size() > 1 && text[0] == '0')) return std::nullopt;
@@ -63,21 +64,11 @@ std::strong_ordering compare_identifier(const std::string& a, const std::string&
   return a.compare(b) <=> 0;  // ASCII order
 }
 
-std::strong_ordering compare_identifiers(const std::vector<std::string>& a,
-                                         const std::vector<std::string>& b) {
+std::strong_ordering compare_identifiers(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     if (auto c = compare_identifier(a[i], b[i]); c != 0) return c;
   }
   return a.size() <=> b.size();
-}
-
-std::string join_dots(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& part : parts) {
-    if (!out.empty()) out += '.';
-    out += part;
-  }
-  return out;
 }
 
 }  // namespace
@@ -108,11 +99,16 @@ std::optional<SemVer> parse_semver(std::string_view text) {
   return version;
 }
 
+std::string_view without_leading_v(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of('v'), text.size()));
+  return text;
+}
+
 std::string to_string(const SemVer& version) {
-  std::string out = std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' +
-                    std::to_string(version.patch);
-  if (!version.pre_release.empty()) out += '-' + join_dots(version.pre_release);
-  if (!version.build.empty()) out += '+' + join_dots(version.build);
+  std::string out =
+      std::to_string(version.major) + '.' + std::to_string(version.minor) + '.' + std::to_string(version.patch);
+  if (!version.pre_release.empty()) out += '-' + join(version.pre_release, ".");
+  if (!version.build.empty()) out += '+' + join(version.build, ".");
   return out;
 }
 

@@ -25,6 +25,10 @@ struct SemVer {
 // no leading zeros in numbers or numeric pre-release identifiers.
 std::optional<SemVer> parse_semver(std::string_view text);
 
+// The text after its leading "v" characters, as manifests and signatures
+// write versions ("v1.2.3"); every leading "v" goes, not just one.
+std::string_view without_leading_v(std::string_view text);
+
 // "1.2.3-rc.1+build.5"
 std::string to_string(const SemVer& version);
 

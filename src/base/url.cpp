@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "base/ascii.h"
 #include "base/percent_encoding.h"
 #include "base/url_host.h"
 #include "base/utf8.h"
@@ -32,17 +33,11 @@ const SpecialScheme* find_special(std::string_view scheme) {
   return nullptr;
 }
 
-bool is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
-
 bool is_windows_drive_letter(std::string_view s) {
-  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+  return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
-bool is_normalized_windows_drive_letter(std::string_view s) {
-  return is_windows_drive_letter(s) && s[1] == ':';
-}
+bool is_normalized_windows_drive_letter(std::string_view s) { return is_windows_drive_letter(s) && s[1] == ':'; }
 
 bool starts_with_windows_drive_letter(std::string_view s) {
   if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
@@ -51,20 +46,11 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return to_lower(x) == to_lower(y);
-         });
-}
-
-bool is_single_dot_segment(std::string_view s) {
-  return s == "." || equals_ignoring_ascii_case(s, "%2e");
-}
+bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s) {
-  return s == ".." || equals_ignoring_ascii_case(s, ".%2e") ||
-         equals_ignoring_ascii_case(s, "%2e.") || equals_ignoring_ascii_case(s, "%2e%2e");
+  return s == ".." || equals_ignoring_ascii_case(s, ".%2e") || equals_ignoring_ascii_case(s, "%2e.") ||
+         equals_ignoring_ascii_case(s, "%2e%2e");
 }
 
 // Well-formed UTF-8 without leading or trailing C0 controls and spaces and
@@ -193,9 +179,7 @@ struct Url::Parser {
     return false;
   }
 
-  bool ends_authority(int c) const {
-    return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\');
-  }
+  bool ends_authority(int c) const { return c == eof || c == '/' || c == '?' || c == '#' || (special() && c == '\\'); }
 
   std::optional<Url> run() {
     while (true) {
@@ -211,8 +195,8 @@ struct Url::Parser {
   bool step(int c) {
     switch (state) {
       case State::SchemeStart:
-        if (is_alpha(c)) {
-          buffer.push_back(to_lower(c));
+        if (is_ascii_alpha(c)) {
+          buffer.push_back(ascii_lower(static_cast<char>(c)));
           state = State::Scheme;
         } else {
           reconsume_in(State::NoScheme);
@@ -220,8 +204,8 @@ struct Url::Parser {
         return true;
 
       case State::Scheme:
-        if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(to_lower(c));
+        if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
+          buffer.push_back(ascii_lower(static_cast<char>(c)));
         } else if (c == ':') {
           url.scheme_ = std::move(buffer);
           buffer.clear();
@@ -359,7 +343,7 @@ struct Url::Parser {
         return true;
 
       case State::Port:
-        if (is_digit(c)) {
+        if (is_ascii_digit(c)) {
           // Leading zeros are allowed; anything above 65535 fails below.
           if (!(buffer == "0" && c == '0')) {
             if (buffer == "0") buffer.clear();
@@ -413,8 +397,8 @@ struct Url::Parser {
         } else {
           if (base != nullptr && base->scheme_ == "file") {
             url.host_ = base->host_;
-            if (!starts_with_windows_drive_letter(remaining_from(pointer)) &&
-                !base->path_.empty() && is_normalized_windows_drive_letter(base->path_[0])) {
+            if (!starts_with_windows_drive_letter(remaining_from(pointer)) && !base->path_.empty() &&
+                is_normalized_windows_drive_letter(base->path_[0])) {
               url.path_.push_back(base->path_[0]);
             }
           }
@@ -480,8 +464,7 @@ struct Url::Parser {
           const int next = at(pointer + 1);
           url.opaque_path_ += (next == '?' || next == '#') ? "%20" : " ";
         } else if (c != eof) {
-          percent_encode_append(url.opaque_path_, static_cast<char>(c),
-                                PercentEncodeSet::C0Control);
+          percent_encode_append(url.opaque_path_, static_cast<char>(c), PercentEncodeSet::C0Control);
         }
         return true;
 
@@ -490,8 +473,7 @@ struct Url::Parser {
           start_fragment();
         } else if (c != eof) {
           percent_encode_append(*url.query_, static_cast<char>(c),
-                                special() ? PercentEncodeSet::SpecialQuery
-                                          : PercentEncodeSet::Query);
+                                special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query);
         }
         return true;
 
@@ -540,8 +522,7 @@ std::string Url::origin() const {
     if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
     return "null";
   }
-  if (scheme_ == "ftp" || scheme_ == "http" || scheme_ == "https" || scheme_ == "ws" ||
-      scheme_ == "wss") {
+  if (scheme_ == "ftp" || scheme_ == "http" || scheme_ == "https" || scheme_ == "ws" || scheme_ == "wss") {
     return protocol() + "//" + host();
   }
   return "null";

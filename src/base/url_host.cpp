@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/idna.h"
 #include "base/percent_encoding.h"
 #include "base/utf8.h"
@@ -14,19 +15,25 @@ namespace {
 
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_forbidden_host_code_point(char c) {
   switch (c) {
-    case '\0': case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':':
-    case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
+    case '\0':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -80,8 +87,8 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
             return std::nullopt;
           }
         }
-        if (pointer >= end || !is_digit(input[pointer])) return std::nullopt;
-        while (pointer < end && is_digit(input[pointer])) {
+        if (pointer >= end || !is_ascii_digit(input[pointer])) return std::nullopt;
+        while (pointer < end && is_ascii_digit(input[pointer])) {
           const int number = input[pointer] - '0';
           if (ipv4_piece == -1) {
             ipv4_piece = number;
@@ -93,8 +100,8 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
           if (ipv4_piece > 255) return std::nullopt;
           ++pointer;
         }
-        address[static_cast<std::size_t>(piece_index)] = static_cast<std::uint16_t>(
-            address[static_cast<std::size_t>(piece_index)] * 0x100 + ipv4_piece);
+        address[static_cast<std::size_t>(piece_index)] =
+            static_cast<std::uint16_t>(address[static_cast<std::size_t>(piece_index)] * 0x100 + ipv4_piece);
         ++numbers_seen;
         if (numbers_seen == 2 || numbers_seen == 4) ++piece_index;
       }
@@ -145,7 +152,6 @@ std::string serialize_ipv6(const Ipv6Address& address) {
   }
 
   std::string out = "[";
-  constexpr char digits[] = "0123456789abcdef";
   for (int i = 0; i < 8; ++i) {
     if (i == compress) {
       out += i == 0 ? "::" : ":";
@@ -158,7 +164,7 @@ std::string serialize_ipv6(const Ipv6Address& address) {
       const unsigned digit = (piece >> shift) & 0xF;
       if (digit == 0 && !started && shift != 0) continue;
       started = true;
-      out.push_back(digits[digit]);
+      out.push_back(hex_digit_lower(digit));
     }
     if (i != 7) out.push_back(':');
   }
@@ -196,7 +202,7 @@ bool ends_in_a_number(std::string_view input) {
   }
   const auto dot = input.rfind('.');
   const std::string_view last = dot == std::string_view::npos ? input : input.substr(dot + 1);
-  if (!last.empty() && std::all_of(last.begin(), last.end(), is_digit)) return true;
+  if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) { return is_ascii_digit(c); })) return true;
   return parse_ipv4_number(last).has_value();
 }
 

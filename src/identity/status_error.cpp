@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "base/ascii.h"
+
 namespace veskor::identity {
 
 std::string status_error(std::string_view step, KeyStorageStatus status) {
-  static constexpr char digits[] = "0123456789abcdef";
   std::array<char, 8> hex{};
   for (int i = 7; i >= 0; --i) {
-    hex[static_cast<std::size_t>(i)] = digits[status & 0xF];
+    hex[static_cast<std::size_t>(i)] = hex_digit_lower(status);
     status >>= 4;
   }
   std::string text(step);

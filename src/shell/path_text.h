@@ -12,7 +12,4 @@ namespace veskor::shell {
 // Linux: bytes that are no UTF-8; Windows: an unpaired surrogate.
 std::string path_text(const std::filesystem::path& path);
 
-// UTF-16 code units as UTF-8; each unpaired surrogate becomes U+FFFD.
-std::string utf16_to_utf8(std::u16string_view text);
-
 }  // namespace veskor::shell

@@ -39,9 +39,8 @@ webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
     // Unknown kinds and undecodable messages are dropped without a word.
     auto handoff = decode_handoff(kind, payload);
     if (!handoff || !callback) return;
-    app.run_on_main_thread([app, callback, handoff = std::move(*handoff)] {
-      callback(app, handoff.args, handoff.directory);
-    });
+    app.post_to_main(
+        [app, callback, handoff = std::move(*handoff)] { callback(app, handoff.args, handoff.directory); });
   });
 }
 

@@ -4,7 +4,7 @@ namespace veskor::shell {
 
 SingleInstanceNames single_instance_names(std::string_view identifier) {
   std::string base(identifier);
-  return {base + "-sim", base + "-sic", base + "-siw"};
+  return {.claim = base + "-sim", .listener = base + "-siw", .window_class = base + "-sic"};
 }
 
 }  // namespace veskor::shell

@@ -8,9 +8,9 @@
 namespace veskor::shell {
 
 struct SingleInstanceNames {
-  std::string mutex;         // owned by the first copy
-  std::string window_class;  // of the hidden hand-off window
-  std::string window_title;
+  std::string claim;         // held by the first copy: a lock file, a named mutex on Windows
+  std::string listener;      // where the first copy takes hand-offs: a socket, a hidden window's title on Windows
+  std::string window_class;  // Windows: the class of that hidden window
 };
 
 SingleInstanceNames single_instance_names(std::string_view identifier);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "updates/bounded_get.h"
 #include "updates/signature.h"
 
@@ -10,17 +11,10 @@ namespace {
 
 bool is_success(int status) { return status >= 200 && status <= 299; }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 HttpRequest download_request(const AvailableUpdate& update) {
   HttpRequest request{update.download_url.href(), update.request.headers};
-  bool has_accept =
-      std::ranges::any_of(request.headers, [](const HttpHeader& h) { return same_name(h.name, "Accept"); });
+  bool has_accept = std::ranges::any_of(
+      request.headers, [](const HttpHeader& h) { return equals_ignoring_ascii_case(h.name, "Accept"); });
   if (!has_accept) request.headers.push_back({"Accept", "application/octet-stream"});
   request.headers.push_back({"User-Agent", updater_user_agent()});
   return request;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/ascii.h"
 #include "base/environment.h"
 #include "base/utf8_path.h"
 #include "build_config.h"
@@ -33,9 +34,7 @@ std::expected<void, std::string> write_bytes(const std::filesystem::path& path, 
 
 // Windows names match without regard to case.
 bool same_extension(const std::filesystem::path& path, std::string_view extension) {
-  return std::ranges::equal(path_utf8(path.extension()), extension, [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
+  return equals_ignoring_ascii_case(path_utf8(path.extension()), extension);
 }
 
 // The first regular file, in listing order, whose extension is exe or msi.

@@ -1,22 +1,30 @@
 #include "updates/installer_command.h"
 
+#include "base/join.h"
+
 namespace veskor::updates {
 namespace {
 
 std::string_view msi_option(InstallMode mode) {
   switch (mode) {
-    case InstallMode::BasicUi: return "/qb+";
-    case InstallMode::Quiet: return "/quiet";
-    case InstallMode::Passive: return "/passive";
+    case InstallMode::BasicUi:
+      return "/qb+";
+    case InstallMode::Quiet:
+      return "/quiet";
+    case InstallMode::Passive:
+      return "/passive";
   }
   return "/passive";
 }
 
 std::optional<std::string_view> nsis_option(InstallMode mode) {
   switch (mode) {
-    case InstallMode::BasicUi: return std::nullopt;
-    case InstallMode::Quiet: return "/S";
-    case InstallMode::Passive: return "/P";
+    case InstallMode::BasicUi:
+      return std::nullopt;
+    case InstallMode::Quiet:
+      return "/S";
+    case InstallMode::Passive:
+      return "/P";
   }
   return "/P";
 }
@@ -29,14 +37,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
-std::string InstallerCommand::parameter_text() const {
-  std::string out;
-  for (const auto& parameter : parameters) {
-    if (!out.empty()) out += ' ';
-    out += parameter;
-  }
-  return out;
-}
+std::string InstallerCommand::parameter_text() const { return join(parameters, " "); }
 
 std::string escape_nsis_argument(std::string_view argument) {
   bool quote = argument.empty() || argument.find_first_of(" \t/") != std::string_view::npos;
@@ -97,13 +98,9 @@ InstallerCommand msi_command(std::string package_path, const std::optional<std::
   command.parameters.insert(command.parameters.end(), install.installer_args.begin(), install.installer_args.end());
   if (install.relaunch) {
     command.parameters.emplace_back("AUTOLAUNCHAPP=True");
-    std::string launch_args = "LAUNCHAPPARGS=\"";
-    for (std::size_t i = 0; i < install.program_args.size(); ++i) {
-      if (i > 0) launch_args += ' ';
-      launch_args += escape_msi_argument(install.program_args[i]);
-    }
-    launch_args += '"';
-    command.parameters.push_back(std::move(launch_args));
+    std::vector<std::string> escaped;
+    for (const auto& argument : install.program_args) escaped.push_back(escape_msi_argument(argument));
+    command.parameters.push_back("LAUNCHAPPARGS=\"" + join(escaped, " ") + '"');
   }
   return command;
 }

@@ -1,6 +1,7 @@
 #include "updates/manifest.h"
 
 #include "base/json.h"
+#include "base/semver.h"
 
 namespace veskor::updates {
 namespace {
@@ -44,9 +45,7 @@ std::expected<UpdateManifest, std::string> parse_update_manifest(std::string_vie
   auto version_text = optional_string(json, present(json, "version") ? "version" : "name");
   if (!version_text) return Error(version_text.error());
   if (!*version_text) return Error("the manifest has no version");
-  std::string_view text = **version_text;
-  text.remove_prefix(std::min(text.find_first_not_of('v'), text.size()));
-  auto version = parse_semver(text);
+  auto version = parse_semver(without_leading_v(**version_text));
   if (!version) return Error("the manifest's version is not a semantic version");
   manifest.version = std::move(*version);
 

@@ -1,4 +1,5 @@
-// The one pending update of the process, in memory only.
+// `Ready`: the pending-update slot, which holds the one update of the process
+// that is downloaded, verified and waiting to be installed; in memory only.
 #pragma once
 
 #include <mutex>
@@ -15,7 +16,7 @@ struct PendingUpdate {
   Bytes installer;  // the whole download, verified once already
 };
 
-// A lock-guarded slot. Each call is one step under the lock (look, put,
+// The pending-update slot, behind its own lock. Each call is one step under the lock (look, put,
 // copy the version text, take); the lock is never held longer.
 class Ready {
  public:

@@ -49,9 +49,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-std::string_view as_text(const Bytes& bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string_view as_text(const Bytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 template <std::size_t N>
 std::array<std::uint8_t, N> take(const Bytes& bytes, std::size_t offset) {
@@ -117,8 +115,7 @@ std::array<std::uint8_t, crypto_generichash_BYTES_MAX> blake2b_512(std::span<con
 
 // The first tab-separated field that begins with "version:" decides; a
 // trusted comment without one binds no version.
-std::expected<void, std::string> check_version_binding(std::string_view trusted_comment,
-                                                       std::string_view offered) {
+std::expected<void, std::string> check_version_binding(std::string_view trusted_comment, std::string_view offered) {
   std::optional<std::string_view> named;
   std::string_view rest = trusted_comment;
   while (true) {
@@ -132,8 +129,7 @@ std::expected<void, std::string> check_version_binding(std::string_view trusted_
     rest.remove_prefix(tab + 1);
   }
   if (!named) return {};
-  auto first = named->find_first_not_of('v');
-  auto signed_version = parse_semver(first == std::string_view::npos ? std::string_view() : named->substr(first));
+  auto signed_version = parse_semver(without_leading_v(*named));
   auto offered_version = parse_semver(offered);
   if (!signed_version || !offered_version || *signed_version != *offered_version) {
     return std::unexpected("the signature was made for another version");
@@ -143,10 +139,8 @@ std::expected<void, std::string> check_version_binding(std::string_view trusted_
 
 }  // namespace
 
-std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data,
-                                                         std::string_view signature,
-                                                         std::string_view version,
-                                                         std::string_view pubkey) {
+std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data, std::string_view signature,
+                                                         std::string_view version, std::string_view pubkey) {
   if (sodium_init() < 0) return std::unexpected("the signature library could not start");
   auto key = decode_public_key(pubkey);
   if (!key) return std::unexpected(key.error());
@@ -159,8 +153,8 @@ std::expected<void, std::string> verify_update_signature(std::span<const std::ui
     return std::unexpected("the signature algorithm is not supported");
   }
   bool prehashed = sig->algorithm[1] == 'D';
-  bool valid = prehashed ? verify_ed25519(sig->signature, blake2b_512(data), *key)
-                         : verify_ed25519(sig->signature, data, *key);
+  bool valid =
+      prehashed ? verify_ed25519(sig->signature, blake2b_512(data), *key) : verify_ed25519(sig->signature, data, *key);
   if (!valid) return std::unexpected("the signature does not match the data");
 
   std::vector<std::uint8_t> global_message(sig->signature.begin(), sig->signature.end());
@@ -171,8 +165,7 @@ std::expected<void, std::string> verify_update_signature(std::span<const std::ui
   return check_version_binding(sig->trusted_comment, version);
 }
 
-std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data,
-                                                         std::string_view signature,
+std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data, std::string_view signature,
                                                          std::string_view version) {
   return verify_update_signature(data, signature, version, config::updater_pubkey);
 }

@@ -18,7 +18,6 @@
 
 namespace veskor::webshell {
 
-
 class AppCore : public BackendListener, public std::enable_shared_from_this<AppCore> {
  public:
   AppCore(AppConfig config, std::unique_ptr<Backend> backend, std::vector<std::string> args);
@@ -31,7 +30,7 @@ class AppCore : public BackendListener, public std::enable_shared_from_this<AppC
 
   // Runs `operation` on the main thread and waits for its result.
   template <class F>
-  auto on_main(F operation) -> std::invoke_result_t<F> {
+  auto call_on_main(F operation) -> std::invoke_result_t<F> {
     if (on_main_thread()) return operation();
     using R = std::invoke_result_t<F>;
     auto job = std::make_shared<std::packaged_task<R()>>(std::move(operation));

@@ -12,13 +12,13 @@ const AppConfig& AppHandle::config() const { return core_->config_; }
 const std::vector<std::string>& AppHandle::args() const { return core_->args_; }
 
 bool AppHandle::has_window(std::string_view label) const {
-  return core_->on_main([&] { return std::expected<bool, std::string>(core_->backend_->has_window(label)); })
+  return core_->call_on_main([&] { return std::expected<bool, std::string>(core_->backend_->has_window(label)); })
       .value_or(false);
 }
 
 Status AppHandle::create_window(WindowDescription description) const {
   auto core = core_;
-  return core->on_main([core, description = std::move(description)]() mutable -> Status {
+  return core->call_on_main([core, description = std::move(description)]() mutable -> Status {
     std::string label = description.label;
     if (core->backend_->has_window(label)) return std::unexpected("a window labelled '" + label + "' already exists");
     if (auto created = core->backend_->create_window(std::move(description)); !created) return created;
@@ -29,35 +29,36 @@ Status AppHandle::create_window(WindowDescription description) const {
 }
 
 Status AppHandle::set_min_inner_size(std::string_view label, LogicalSize size) const {
-  return core_->on_main([&] { return core_->backend_->set_min_inner_size(label, size); });
+  return core_->call_on_main([&] { return core_->backend_->set_min_inner_size(label, size); });
 }
 Status AppHandle::show(std::string_view label) const {
-  return core_->on_main([&] { return core_->backend_->show(label); });
+  return core_->call_on_main([&] { return core_->backend_->show(label); });
 }
 Status AppHandle::unminimize(std::string_view label) const {
-  return core_->on_main([&] { return core_->backend_->unminimize(label); });
+  return core_->call_on_main([&] { return core_->backend_->unminimize(label); });
 }
 Status AppHandle::set_focus(std::string_view label) const {
-  return core_->on_main([&] { return core_->backend_->set_focus(label); });
+  return core_->call_on_main([&] { return core_->backend_->set_focus(label); });
 }
 Status AppHandle::navigate(std::string_view label, const std::string& url) const {
-  return core_->on_main([&] { return core_->backend_->navigate(label, url); });
+  return core_->call_on_main([&] { return core_->backend_->navigate(label, url); });
 }
 std::expected<std::string, std::string> AppHandle::current_url(std::string_view label) const {
-  return core_->on_main([&] { return core_->backend_->current_url(label); });
+  return core_->call_on_main([&] { return core_->backend_->current_url(label); });
 }
 std::expected<WindowGeometry, std::string> AppHandle::geometry(std::string_view label) const {
-  return core_->on_main([&] { return core_->backend_->geometry(label); });
+  return core_->call_on_main([&] { return core_->backend_->geometry(label); });
 }
 Status AppHandle::set_geometry(std::string_view label, const WindowGeometry& geometry) const {
-  return core_->on_main([&] { return core_->backend_->set_geometry(label, geometry); });
+  return core_->call_on_main([&] { return core_->backend_->set_geometry(label, geometry); });
 }
 std::vector<std::string> AppHandle::window_labels() const {
   using Labels = std::expected<std::vector<std::string>, std::string>;
-  return core_->on_main([&] { return Labels(core_->backend_->window_labels()); }).value_or(std::vector<std::string>{});
+  return core_->call_on_main([&] { return Labels(core_->backend_->window_labels()); })
+      .value_or(std::vector<std::string>{});
 }
 std::expected<std::string, std::string> AppHandle::engine_version() const {
-  return core_->on_main([&] { return core_->backend_->engine_version(); });
+  return core_->call_on_main([&] { return core_->backend_->engine_version(); });
 }
 
 Status AppHandle::open_with_system(const std::string& url) const { return core_->backend_->open_with_system(url); }
@@ -106,7 +107,7 @@ void AppHandle::emit(std::string_view name, const std::string& payload) const {
   for (const auto& listener : matching) (*listener)(payload);
 }
 
-void AppHandle::run_on_main_thread(std::function<void()> task) const { core_->backend_->post(std::move(task)); }
+void AppHandle::post_to_main(std::function<void()> task) const { core_->backend_->post(std::move(task)); }
 void AppHandle::spawn(std::function<void()> task) const { core_->runtime_.spawn(std::move(task)); }
 AsyncRuntime& AppHandle::runtime() const { return core_->runtime_; }
 

@@ -71,7 +71,8 @@ class AppHandle {
   // Listeners run on the emitting thread, in the order they were added.
   void emit(std::string_view name, const std::string& payload) const;
 
-  void run_on_main_thread(std::function<void()> task) const;
+  // Queues `task` for the main thread and returns at once.
+  void post_to_main(std::function<void()> task) const;
   void spawn(std::function<void()> task) const;
   AsyncRuntime& runtime() const;
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/scope_guard.h"
 #include "headless_backend.h"
 #include "scratch_folder.h"
 #include "shell/app_context.h"
@@ -92,7 +93,7 @@ struct Harness {
       ADD_FAILURE() << "the setup step did not start the update worker";
     } else {
       auto handle = app.get();
-      on_main(handle, [] {});  // the rest of the setup step has run
+      call_on_main(handle, [] {});  // the rest of the setup step has run
       drive(handle);
     }
     if (outcome.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
@@ -103,9 +104,9 @@ struct Harness {
   }
 
   // Runs on the loop thread and waits for it.
-  void on_main(const webshell::AppHandle& app, std::function<void()> task) {
+  void call_on_main(const webshell::AppHandle& app, std::function<void()> task) {
     std::promise<void> done;
-    app.run_on_main_thread([&] {
+    app.post_to_main([&] {
       task();
       done.set_value();
     });
@@ -123,7 +124,7 @@ std::string launcher_url() {
 }
 
 void close_main(Harness& harness, const webshell::AppHandle& app) {
-  harness.on_main(app, [&] { harness.backend->destroy_window("main"); });
+  harness.call_on_main(app, [&] { harness.backend->destroy_window("main"); });
 }
 
 TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
@@ -142,11 +143,11 @@ TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
       EXPECT_EQ(main.calls, std::vector<std::string>{"min 900x600"});
     }
     // The deep-link listener is in place once setup is done.
-    harness.on_main(app,
-                    [&] { app.emit("deep-link://new-url", R"([ "veskor://account/settings?tab=security#keys" ])"); });
+    harness.call_on_main(
+        app, [&] { app.emit("deep-link://new-url", R"([ "veskor://account/settings?tab=security#keys" ])"); });
     EXPECT_EQ(harness.calls("main").at(1), "navigate https://localhost/account/settings?tab=security#keys");
     // Extra windows do not keep the program alive; the main window does.
-    harness.on_main(app, [&] { harness.backend->request_new_window("main", "https://localhost/x"); });
+    harness.call_on_main(app, [&] { harness.backend->request_new_window("main", "https://localhost/x"); });
     ASSERT_TRUE(harness.record->windows.size() >= 1);
     close_main(harness, app);
   });
@@ -170,7 +171,7 @@ TEST(Start, ListenerPayloadsThatAreNotArraysOfUrlsAreIgnoredWhole) {
   Harness harness;
   harness.run([&](const webshell::AppHandle& app) {
     for (const char* payload : {R"("veskor://a")", R"(["veskor://a", 5])", R"(["veskor://a", "no url"])", "[", "{}"}) {
-      harness.on_main(app, [&] { app.emit("deep-link://new-url", payload); });
+      harness.call_on_main(app, [&] { app.emit("deep-link://new-url", payload); });
     }
     EXPECT_EQ(harness.calls("main"), std::vector<std::string>{"min 900x600"});
     close_main(harness, app);
@@ -182,14 +183,14 @@ TEST(Start, SecondLaunchesAreHandedToTheMainWindow) {
   harness.run([&](const webshell::AppHandle& app) {
     auto deliver = [&](std::vector<std::string> args) {
       harness.transport->receive(shell::handoff_kind, shell::encode_handoff("/home/someone", args));
-      harness.on_main(app, [] {});  // the hand-off runs as a posted task
+      harness.call_on_main(app, [] {});  // the hand-off runs as a posted task
     };
     deliver({"veskor"});
     deliver({"veskor", "--flag", "veskor://account"});
     deliver({"veskor", "veskor://account//x"});
     deliver({"veskor", "veskor://account/settings"});
     harness.transport->receive(shell::legacy_handoff_kind, "/home/someone|veskor|veskor://legacy");
-    harness.on_main(app, [] {});
+    harness.call_on_main(app, [] {});
     // One group per hand-off: what each delivery did to the main window.
     // clang-format off
     EXPECT_EQ(harness.calls("main"),
@@ -241,23 +242,6 @@ TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
   EXPECT_EQ(kept.str(), saved);
 }
 
-// Works in `folder` until the end of the test, then where it was before.
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(before_, ignored);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  std::filesystem::path before_;
-};
-
 TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCharacters) {
   veskor::testing::ScratchFolder scratch("start");
   ASSERT_FALSE(scratch.path().empty());
@@ -275,7 +259,13 @@ TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCh
   if (not_made) GTEST_SKIP() << "this system cannot make a folder with such a name: " << not_made.message();
 #endif
   ASSERT_FALSE(not_made) << not_made.message();
-  InFolder in_folder(folder);
+  // Works in `folder` until the end of the test, then where it was before.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  ScopeGuard back([&before] {
+    std::error_code ignored;
+    std::filesystem::current_path(before, ignored);
+  });
   Harness harness;
   harness.transport->first = false;
   start(shell::AppContext::from_build_config(), harness.services());

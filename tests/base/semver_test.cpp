@@ -60,11 +60,11 @@ TEST(SemVer, ParsesStrictlyAndWritesCanonicalText) {
 TEST(SemVer, OrdersByPrecedenceThenBuildMetadata) {
   // Each version is strictly below the next.
   const std::string_view ascending[] = {
-      "0.2.9",        "0.3.0-0",     "0.3.0-1",     "0.3.0-2",         "0.3.0-10",        "0.3.0-alpha",
-      "0.3.0-alpha.1", "0.3.0-alpha.beta", "0.3.0-beta", "0.3.0-beta.2", "0.3.0-beta.11", "0.3.0-rc.1",
-      "0.3.0",        "0.3.0+1",     "0.3.0+1.1",   "0.3.0+01",        "0.3.0+2",         "0.3.0+10",
-      "0.3.0+a",      "0.3.0+b",     "0.3.1-beta.1", "0.3.1",          "0.4.0",           "1.0.0",
-      "2.0.0",        "10.0.0",
+      "0.2.9",         "0.3.0-0",          "0.3.0-1",      "0.3.0-2",      "0.3.0-10",      "0.3.0-alpha",
+      "0.3.0-alpha.1", "0.3.0-alpha.beta", "0.3.0-beta",   "0.3.0-beta.2", "0.3.0-beta.11", "0.3.0-rc.1",
+      "0.3.0",         "0.3.0+1",          "0.3.0+1.1",    "0.3.0+01",     "0.3.0+2",       "0.3.0+10",
+      "0.3.0+a",       "0.3.0+b",          "0.3.1-beta.1", "0.3.1",        "0.4.0",         "1.0.0",
+      "2.0.0",         "10.0.0",
   };
   for (std::size_t i = 0; i < std::size(ascending); ++i) {
     for (std::size_t j = 0; j < std::size(ascending); ++j) {
@@ -82,6 +82,14 @@ TEST(SemVer, CompareLongNumericIdentifiersAsNumbers) {
   auto large = parse_semver("1.0.0-100000000000000000000000");
   ASSERT_TRUE(small && large);
   EXPECT_LT(*small, *large);
+}
+
+TEST(Semver, WithoutLeadingV) {
+  EXPECT_EQ(without_leading_v("v1.2.3"), "1.2.3");
+  EXPECT_EQ(without_leading_v("vv1.2.3"), "1.2.3");
+  EXPECT_EQ(without_leading_v("1.2.3"), "1.2.3");
+  EXPECT_EQ(without_leading_v("vvv"), "");
+  EXPECT_EQ(without_leading_v("V1.2.3"), "V1.2.3");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ veskor::testing::HeadlessWindow window(RunningApp& app, const std::string& label
 }
 
 template <class T>
-T recorded(RunningApp& app, T RunningApp::Record::* field) {
+T recorded(RunningApp& app, T RunningApp::Record::*field) {
   std::lock_guard lock(app.record().mutex);
   return app.record().*field;
 }
@@ -40,7 +40,7 @@ bool created_count(RunningApp& app, std::size_t count) {
 
 TEST(BuildWindow, MainWindowOpensTheLauncherPageAndIsRaisedTo900x600) {
   RunningApp app(create_main_window);
-  app.on_main([](auto&) {});
+  app.call_on_main([](auto&) {});
   EXPECT_EQ(recorded(app, &RunningApp::Record::created), Strings{"main"});
   veskor::testing::HeadlessWindow main = window(app, "main");
   const webshell::WindowDescription& description = main.description;
@@ -61,7 +61,7 @@ TEST(BuildWindow, MainWindowOpensTheLauncherPageAndIsRaisedTo900x600) {
 
 TEST(BuildWindow, WithoutAnEngineVersionTheUserAgentCarries0000) {
   RunningApp app(create_main_window, [](RunningApp::Record& record) { record.engine_missing = true; });
-  app.on_main([](auto&) {});
+  app.call_on_main([](auto&) {});
   EXPECT_EQ(window(app, "main").description.user_agent,
             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/0.0.0.0 "
             "Safari/537.36 Edg/0.0.0.0 VESKOR-Desktop/0.3.0 (Windows)");
@@ -87,7 +87,7 @@ TEST(BuildWindow, BuildWindowHandsBackTheShellsError) {
 TEST(BuildWindow, SitePagesAskingForANewWindowGetNumberedExtraWindows) {
   RunningApp app(create_main_window);
   auto request = [&](const std::string& from, const std::string& url) {
-    app.on_main([&](veskor::testing::HeadlessBackend& backend) { backend.request_new_window(from, url); });
+    app.call_on_main([&](veskor::testing::HeadlessBackend& backend) { backend.request_new_window(from, url); });
   };
 
   request("main", address("https://{host}/report/7?x=1#y"));
@@ -150,7 +150,7 @@ TEST(BuildWindow, NumberingStartsAgainInTheNextRun) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     RunningApp app(create_main_window);
-    app.on_main([](veskor::testing::HeadlessBackend& backend) {
+    app.call_on_main([](veskor::testing::HeadlessBackend& backend) {
       backend.request_new_window("main", address("https://{host}/"));
     });
     ASSERT_TRUE(created_count(app, 2));
@@ -160,7 +160,7 @@ TEST(BuildWindow, NumberingStartsAgainInTheNextRun) {
 
 TEST(BuildWindow, WindowsNavigateByTheNavigationRule) {
   RunningApp app(create_main_window);
-  app.on_main([](veskor::testing::HeadlessBackend& backend) {
+  app.call_on_main([](veskor::testing::HeadlessBackend& backend) {
     backend.request_new_window("main", address("https://{host}/"));
   });
   ASSERT_TRUE(created_count(app, 2));
@@ -189,7 +189,8 @@ TEST(BuildWindow, WindowsNavigateByTheNavigationRule) {
       std::string before = window(app, label).url;
       std::size_t opened_before = recorded(app, &RunningApp::Record::opened).size();
       bool proceeded = false;
-      app.on_main([&](veskor::testing::HeadlessBackend& backend) { proceeded = backend.start_navigation(label, url); });
+      app.call_on_main(
+          [&](veskor::testing::HeadlessBackend& backend) { proceeded = backend.start_navigation(label, url); });
       EXPECT_EQ(proceeded, c.proceeds);
       Strings opened = recorded(app, &RunningApp::Record::opened);
       EXPECT_EQ(opened.size(), opened_before + (c.opened ? 1 : 0));

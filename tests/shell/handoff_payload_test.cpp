@@ -20,7 +20,8 @@ TEST(HandoffPayload, EncodesDirectoryThenNulBeforeEachArgument) {
     std::string payload;
   };
   const Case cases[] = {
-      {"C:\\Users\\ana", {"C:\\VESKOR\\veskor.exe", "veskor://account"},
+      {"C:\\Users\\ana",
+       {"C:\\VESKOR\\veskor.exe", "veskor://account"},
        "C:\\Users\\ana\0C:\\VESKOR\\veskor.exe\0veskor://account"s},
       {"C:\\", {"veskor.exe"}, "C:\\\0veskor.exe"s},
       {"", {"veskor.exe"}, "\0veskor.exe"s},
@@ -71,8 +72,23 @@ TEST(HandoffPayload, DecodesBothKindsAndIgnoresOthers) {
 
 // Arguments as a system could hand them: anything but NUL, valid UTF-8.
 std::string random_text(std::mt19937& random) {
-  static const std::string pieces[] = {"a", "Z", " ", "\"", "'", "\\", "/", "|", ":", "%20", "\t", "\n",
-                                       "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE4\xB8\xAD", "-"};
+  static const std::string pieces[] = {"a",
+                                       "Z",
+                                       " ",
+                                       "\"",
+                                       "'",
+                                       "\\",
+                                       "/",
+                                       "|",
+                                       ":",
+                                       "%20",
+                                       "\t",
+                                       "\n",
+                                       "\xC3\xA9",
+                                       "\xE2\x82\xAC",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xE4\xB8\xAD",
+                                       "-"};
   std::string text;
   std::uniform_int_distribution<std::size_t> length(0, 12);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
@@ -108,9 +124,9 @@ TEST(HandoffPayload, DecodingNeverFailsOnArbitraryBytes) {
 
 TEST(SingleInstanceNames, FollowTheIdentifier) {
   SingleInstanceNames names = single_instance_names("example.veskor.app.app");
-  EXPECT_EQ(names.mutex, "example.veskor.app.app-sim");
+  EXPECT_EQ(names.claim, "example.veskor.app.app-sim");
+  EXPECT_EQ(names.listener, "example.veskor.app.app-siw");
   EXPECT_EQ(names.window_class, "example.veskor.app.app-sic");
-  EXPECT_EQ(names.window_title, "example.veskor.app.app-siw");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "running_app.h"
 
-#include <future>
-
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include "shell/extra_window_counter.h"
 
@@ -44,10 +44,10 @@ std::optional<std::expected<int, std::string>> RunningApp::finish() {
   return result_;
 }
 
-void RunningApp::on_main(const std::function<void(veskor::testing::HeadlessBackend&)>& task) {
+void RunningApp::call_on_main(const std::function<void(veskor::testing::HeadlessBackend&)>& task) {
   auto done = std::make_shared<std::promise<void>>();
   auto finished = done->get_future();
-  handle_->run_on_main_thread([done, task, backend = backend_] {
+  handle_->post_to_main([done, task, backend = backend_] {
     task(*backend);
     done->set_value();
   });

@@ -34,7 +34,7 @@ class RunningApp {
   std::optional<std::expected<int, std::string>> finish();
 
   // Runs `task` on the loop thread, with the backend to play the engine, and waits for it.
-  void on_main(const std::function<void(veskor::testing::HeadlessBackend&)>& task);
+  void call_on_main(const std::function<void(veskor::testing::HeadlessBackend&)>& task);
   // Waits, at most 10 s, until `condition` holds for the record; false on time-out.
   bool wait_for(const std::function<bool(const Record&)>& condition);
 

@@ -9,10 +9,11 @@
 
 namespace veskor::testing {
 
-std::string site_url(std::string_view path) { return "https://" + std::string(config::service_host) + std::string(path); }
+std::string site_url(std::string_view path) {
+  return "https://" + std::string(config::service_host) + std::string(path);
+}
 
-HeadlessApp::HeadlessApp(webshell::CommandHandler handler)
-    : record_(std::make_shared<HeadlessBackend::Record>()) {
+HeadlessApp::HeadlessApp(webshell::CommandHandler handler) : record_(std::make_shared<HeadlessBackend::Record>()) {
   auto backend = std::make_unique<HeadlessBackend>(record_);
   backend_ = backend.get();
   std::promise<webshell::AppHandle> started;
@@ -51,9 +52,8 @@ void HeadlessApp::show(const std::string& label, const std::string& url) {
 }
 
 void HeadlessApp::send(webshell::Invoke invoke) {
-  app_->run_on_main_thread([backend = backend_, invoke = std::move(invoke)]() mutable {
-    backend->send_invoke(std::move(invoke));
-  });
+  app_->post_to_main(
+      [backend = backend_, invoke = std::move(invoke)]() mutable { backend->send_invoke(std::move(invoke)); });
 }
 
 std::optional<Reply> HeadlessApp::call(const std::string& command, const Json& args, const std::string& label) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "base/ascii.h"
+#include "base/scope_guard.h"
 #include "platform/linux/unique_fd.h"
 
 namespace veskor::platform {
@@ -23,20 +25,6 @@ constexpr std::size_t max_key_name_bytes = 128;
 // A P-256 private key in PEM is about 240 bytes: a larger file holds no key
 // of ours, and is not read.
 constexpr std::size_t max_key_file_bytes = 4096;
-
-// Removes the temporary file on every path; after a successful link the
-// final name holds the key and the temporary name is only clutter.
-class TemporaryName {
- public:
-  explicit TemporaryName(std::string path) : path_(std::move(path)) {}
-  TemporaryName(const TemporaryName&) = delete;
-  TemporaryName& operator=(const TemporaryName&) = delete;
-  ~TemporaryName() { ::unlink(path_.c_str()); }
-  const char* c_str() const { return path_.c_str(); }
-
- private:
-  std::string path_;
-};
 
 // A key file is never encrypted: refuse any passphrase prompt.
 int no_passphrase(char*, int, int, void*) { return 0; }
@@ -105,16 +93,15 @@ bool sync_folder(const std::filesystem::path& folder) {
 
 std::optional<std::filesystem::path> key_file_path(const std::filesystem::path& folder, std::string_view key_name) {
   if (key_name.empty() || key_name.size() > max_key_name_bytes) return std::nullopt;
-  static constexpr char digits[] = "0123456789ABCDEF";
   std::string file_name;
   for (unsigned char c : key_name) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    bool plain = is_ascii_alphanumeric(c) || c == '-' || c == '_';
     if (plain) {
       file_name += static_cast<char>(c);
     } else {
       file_name += '%';
-      file_name += digits[c >> 4];
-      file_name += digits[c & 0xF];
+      file_name += hex_digit_upper(c >> 4);
+      file_name += hex_digit_upper(c);
     }
   }
   return folder / (file_name + ".pem");
@@ -162,7 +149,9 @@ std::expected<void, KeyFileError> write_key_file(const std::filesystem::path& fi
   // mkostemp opens with O_EXCL and mode 0600.
   UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!fd.valid()) return std::unexpected(KeyFileError::Failed);
-  TemporaryName temporary(pattern);
+  // Removed on every path; after a successful link the final name holds the
+  // key and the temporary name is only clutter.
+  ScopeGuard remove_temporary([&pattern] { ::unlink(pattern.c_str()); });
 
   bool written = ::fchmod(fd.get(), 0600) == 0;
   if (written) {
@@ -176,7 +165,7 @@ std::expected<void, KeyFileError> write_key_file(const std::filesystem::path& fi
   if (!written) return std::unexpected(KeyFileError::Failed);
 
   // link, unlike rename, never replaces a key another maker put there first.
-  if (::link(temporary.c_str(), file.c_str()) != 0) {
+  if (::link(pattern.c_str(), file.c_str()) != 0) {
     return std::unexpected(errno == EEXIST ? KeyFileError::Taken : KeyFileError::Failed);
   }
   if (!sync_folder(folder)) return std::unexpected(KeyFileError::Failed);

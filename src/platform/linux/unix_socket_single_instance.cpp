@@ -115,8 +115,8 @@ class UnixSocketTransport final : public SingleInstanceTransport {
   std::expected<bool, std::string> claim() override {
     auto folder = private_runtime_folder();
     if (!folder) return std::unexpected(folder.error());
-    lock_path_ = *folder / (names_.mutex + ".lock");
-    socket_path_ = *folder / (names_.window_title + ".sock");
+    lock_path_ = *folder / (names_.claim + ".lock");
+    socket_path_ = *folder / (names_.listener + ".sock");
     lock_ = platform::UniqueFd(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + std::strerror(errno));
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) return true;
@@ -170,7 +170,8 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     for (int i = 0; i < 8; ++i) header[i] = static_cast<unsigned char>(kind >> (8 * i));
     auto size = static_cast<std::uint32_t>(payload.size());
     for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<unsigned char>(size >> (8 * i));
-    if (!write_all(peer.get(), header.data(), header.size()) || !write_all(peer.get(), payload.data(), payload.size())) {
+    if (!write_all(peer.get(), header.data(), header.size()) ||
+        !write_all(peer.get(), payload.data(), payload.size())) {
       return;
     }
     char taken = 0;
@@ -181,7 +182,8 @@ class UnixSocketTransport final : public SingleInstanceTransport {
   platform::UniqueFd connect_first() {
     platform::UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address = address_of(socket_path_);
-    if (!peer || ::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return platform::UniqueFd();
+    if (!peer || ::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      return platform::UniqueFd();
     return peer;
   }
 

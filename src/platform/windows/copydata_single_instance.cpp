@@ -3,7 +3,7 @@
 // command line over in a WM_COPYDATA message.
 #include <windows.h>
 
-#include "platform/windows/utf16.h"
+#include "base/utf16.h"
 #include "shell/single_instance_transport.h"
 
 namespace veskor::shell {
@@ -43,9 +43,9 @@ LRESULT CALLBACK handoff_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPA
 class CopyDataTransport final : public SingleInstanceTransport {
  public:
   explicit CopyDataTransport(const SingleInstanceNames& names)
-      : mutex_name_(platform::to_utf16(names.mutex)),
-        class_name_(platform::to_utf16(names.window_class)),
-        window_title_(platform::to_utf16(names.window_title)) {}
+      : mutex_name_(to_wide(names.claim)),
+        class_name_(to_wide(names.window_class)),
+        window_title_(to_wide(names.listener)) {}
 
   ~CopyDataTransport() override {
     if (window_) DestroyWindow(window_);
@@ -67,9 +67,9 @@ class CopyDataTransport final : public SingleInstanceTransport {
     window_class.hInstance = instance;
     window_class.lpszClassName = class_name_.c_str();
     RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT,
-                              class_name_.c_str(), window_title_.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, instance,
-                              receive_.get());
+    window_ =
+        CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, class_name_.c_str(),
+                        window_title_.c_str(), 0, 0, 0, 0, 0, nullptr, nullptr, instance, receive_.get());
     if (!window_) return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
     SetWindowLongPtrW(window_, GWL_STYLE, static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
     return {};

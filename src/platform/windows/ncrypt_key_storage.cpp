@@ -1,11 +1,12 @@
 #include "platform/windows/ncrypt_key_storage.h"
 
 #include <windows.h>
+// The headers below need the types windows.h declares.
 #include <ncrypt.h>
 
 #include <string>
 
-#include "platform/windows/utf16.h"
+#include "base/utf16.h"
 
 namespace veskor::platform {
 
@@ -23,17 +24,16 @@ PBYTE buffer_of(std::span<std::uint8_t> output) { return output.empty() ? nullpt
 
 KeyStorageStatus NcryptKeyStorage::open_storage_provider(KeyStorageHandle& provider, std::string_view provider_name,
                                                          std::uint32_t flags) {
-  std::wstring name = to_utf16(provider_name);
+  std::wstring name = to_wide(provider_name);
   NCRYPT_PROV_HANDLE handle = 0;
   SECURITY_STATUS result = NCryptOpenStorageProvider(&handle, name.c_str(), flags);
   provider = handle;
   return status(result);
 }
 
-KeyStorageStatus NcryptKeyStorage::open_key(KeyStorageHandle provider, KeyStorageHandle& key,
-                                            std::string_view key_name, std::uint32_t legacy_key_spec,
-                                            std::uint32_t flags) {
-  std::wstring name = to_utf16(key_name);
+KeyStorageStatus NcryptKeyStorage::open_key(KeyStorageHandle provider, KeyStorageHandle& key, std::string_view key_name,
+                                            std::uint32_t legacy_key_spec, std::uint32_t flags) {
+  std::wstring name = to_wide(key_name);
   NCRYPT_KEY_HANDLE handle = 0;
   SECURITY_STATUS result = NCryptOpenKey(provider, &handle, name.c_str(), legacy_key_spec, flags);
   key = handle;
@@ -43,8 +43,8 @@ KeyStorageStatus NcryptKeyStorage::open_key(KeyStorageHandle provider, KeyStorag
 KeyStorageStatus NcryptKeyStorage::create_persisted_key(KeyStorageHandle provider, KeyStorageHandle& key,
                                                         std::string_view algorithm, std::string_view key_name,
                                                         std::uint32_t legacy_key_spec, std::uint32_t flags) {
-  std::wstring algorithm_id = to_utf16(algorithm);
-  std::wstring name = to_utf16(key_name);
+  std::wstring algorithm_id = to_wide(algorithm);
+  std::wstring name = to_wide(key_name);
   NCRYPT_KEY_HANDLE handle = 0;
   SECURITY_STATUS result =
       NCryptCreatePersistedKey(provider, &handle, algorithm_id.c_str(), name.c_str(), legacy_key_spec, flags);
@@ -59,7 +59,7 @@ KeyStorageStatus NcryptKeyStorage::finalize_key(KeyStorageHandle key, std::uint3
 KeyStorageStatus NcryptKeyStorage::export_key(KeyStorageHandle key, std::string_view blob_type,
                                               std::span<std::uint8_t> output, std::uint32_t& size,
                                               std::uint32_t flags) {
-  std::wstring type = to_utf16(blob_type);
+  std::wstring type = to_wide(blob_type);
   DWORD result_size = 0;
   SECURITY_STATUS result = NCryptExportKey(key, 0, type.c_str(), nullptr, buffer_of(output),
                                            static_cast<DWORD>(output.size()), &result_size, flags);
@@ -68,8 +68,7 @@ KeyStorageStatus NcryptKeyStorage::export_key(KeyStorageHandle key, std::string_
 }
 
 KeyStorageStatus NcryptKeyStorage::sign_hash(KeyStorageHandle key, std::span<const std::uint8_t> digest,
-                                             std::span<std::uint8_t> output, std::uint32_t& size,
-                                             std::uint32_t flags) {
+                                             std::span<std::uint8_t> output, std::uint32_t& size, std::uint32_t flags) {
   DWORD result_size = 0;
   // NCryptSignHash does not write the hash; its prototype only lacks const.
   SECURITY_STATUS result =

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "platform/windows/utf16.h"
+#include "base/utf16.h"
 
 namespace veskor::platform {
 
@@ -162,7 +162,7 @@ webshell::Status Win32Backend::create_window(webshell::WindowDescription descrip
     y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   }
   windows_.emplace(raw->label, std::move(window));
-  HWND hwnd = CreateWindowExW(0, window_class, to_utf16(raw->description.title).c_str(), WS_OVERLAPPEDWINDOW, x, y,
+  HWND hwnd = CreateWindowExW(0, window_class, to_wide(raw->description.title).c_str(), WS_OVERLAPPEDWINDOW, x, y,
                               width, height, nullptr, nullptr, GetModuleHandleW(nullptr), raw);
   if (!hwnd) {
     windows_.erase(raw->label);
@@ -269,8 +269,8 @@ std::expected<std::string, std::string> Win32Backend::engine_version() {
 }
 
 webshell::Status Win32Backend::open_with_system(const std::string& url) {
-  auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", to_utf16(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  auto result =
+      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32) return std::unexpected("ShellExecuteW failed (" + std::to_string(result) + ")");
   return {};
 }
@@ -278,7 +278,7 @@ webshell::Status Win32Backend::open_with_system(const std::string& url) {
 void Win32Backend::show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) {
   // The dialog runs on its own thread so the main window stays usable.
   std::thread([dialog = std::move(dialog), answered = std::move(answered)] {
-    int choice = MessageBoxW(nullptr, to_utf16(dialog.message).c_str(), to_utf16(dialog.title).c_str(),
+    int choice = MessageBoxW(nullptr, to_wide(dialog.message).c_str(), to_wide(dialog.title).c_str(),
                              MB_OKCANCEL | MB_ICONINFORMATION);
     answered(choice == IDOK);
   }).detach();

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "base/url.h"
-#include "platform/windows/utf16.h"
+#include "base/utf16.h"
 #include "updates/http_client.h"
 
 namespace veskor::updates {
@@ -73,7 +73,7 @@ std::optional<std::uint64_t> announced_length(HINTERNET request) {
   if (query_text(request, WINHTTP_QUERY_TRANSFER_ENCODING)) return std::nullopt;
   auto text = query_text(request, WINHTTP_QUERY_CONTENT_LENGTH);
   if (!text) return std::nullopt;
-  std::string narrow = platform::to_utf8(*text);
+  std::string narrow = from_wide(*text);
   std::uint64_t length = 0;
   auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), length);
   if (error != std::errc() || end != narrow.data() + narrow.size()) return std::nullopt;
@@ -89,7 +89,7 @@ class WinHttpClient final : public HttpClient {
     if (!url || url->scheme() != "https") return std::unexpected("the address is not an https URL");
     std::wstring agent = L"veskor";
     for (const auto& header : request.headers) {
-      if (header.name == "User-Agent") agent = platform::to_utf16(header.value);
+      if (header.name == "User-Agent") agent = to_wide(header.value);
     }
 
     Internet session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -103,12 +103,12 @@ class WinHttpClient final : public HttpClient {
     WinHttpSetOption(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_timeout,
                      sizeof(response_timeout));
 
-    std::wstring host = platform::to_utf16(url->hostname());
+    std::wstring host = to_wide(url->hostname());
     INTERNET_PORT port = url->port_number().value_or(INTERNET_DEFAULT_HTTPS_PORT);
     Internet connection(WinHttpConnect(session.get(), host.c_str(), port, 0));
     if (!connection) return failure("WinHttpConnect");
 
-    std::wstring object = platform::to_utf16(url->pathname() + url->search());
+    std::wstring object = to_wide(url->pathname() + url->search());
     DWORD flags = WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
     Internet http_request(WinHttpOpenRequest(connection.get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                              WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
@@ -122,7 +122,7 @@ class WinHttpClient final : public HttpClient {
 
     for (const auto& header : request.headers) {
       if (header.name == "User-Agent") continue;  // carried by the session
-      std::wstring line = platform::to_utf16(header.name + ": " + header.value);
+      std::wstring line = to_wide(header.name + ": " + header.value);
       if (!WinHttpAddRequestHeaders(http_request.get(), line.c_str(), static_cast<DWORD>(line.size()),
                                     WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
         return failure("WinHttpAddRequestHeaders");

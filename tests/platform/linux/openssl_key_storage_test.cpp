@@ -4,10 +4,9 @@
 #include "platform/linux/openssl_key_storage.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "base/encoding.h"
 #include "base/environment.h"
 #include "child_process.h"
+#include "environment_variable.h"
 #include "headless_app.h"
 #include "identity/commands.h"
 #include "identity/device_key_handles.h"
@@ -457,30 +457,6 @@ TEST_F(OpenSslKeyStorageTest, FirstUsesAtOnceAllGetTheOneKey) {
   }
 }
 
-// Sets environment variables for one test and puts them back.
-class EnvironmentOverride {
- public:
-  EnvironmentOverride(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvironmentOverride() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 TEST_F(OpenSslKeyStorageTest, KeysLiveInTheUsersDataFolder) {
   const std::string root = scratch_.path().string();
   struct Case {
@@ -498,12 +474,12 @@ TEST_F(OpenSslKeyStorageTest, KeysLiveInTheUsersDataFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EnvironmentOverride data_home("XDG_DATA_HOME", c.data_home);
-    EnvironmentOverride home("HOME", c.home);
+    auto data_home = veskor::testing::override_environment_variable("XDG_DATA_HOME", c.data_home);
+    auto home = veskor::testing::override_environment_variable("HOME", c.home);
     EXPECT_EQ(user_data_folder(), std::filesystem::path(c.expected));
   }
 
-  EnvironmentOverride data_home("XDG_DATA_HOME", root.c_str());
+  auto data_home = veskor::testing::override_environment_variable("XDG_DATA_HOME", root.c_str());
   auto storage = identity::make_system_key_storage(identifier);
   ASSERT_TRUE(read_device_key(*storage).has_value());
   EXPECT_TRUE(std::filesystem::exists(scratch_.path() / identifier / "keys" / key_file_name));
@@ -536,9 +512,9 @@ TEST_F(OpenSslKeyStorageTest, TheKeyIsMadeOnceAndReusedAcrossProcesses) {
   for (int run = 0; run < 2; ++run) {
     auto report = scratch_.path() / ("report-" + std::to_string(run));
     auto child = veskor::testing::start_child(
-        child_command(), {.extra_environment = {"VESKOR_KEY_CHILD_DATA=" + data.string(),
-                                                "VESKOR_KEY_CHILD_REPORT=" + report.string()},
-                          .output = scratch_.path() / "child-output"});
+        child_command(),
+        {.extra_environment = {"VESKOR_KEY_CHILD_DATA=" + data.string(), "VESKOR_KEY_CHILD_REPORT=" + report.string()},
+         .output = scratch_.path() / "child-output"});
     ASSERT_TRUE(child.has_value());
     ASSERT_EQ(veskor::testing::wait_child(*child, std::chrono::seconds(60)), 0)
         << veskor::testing::read_file(scratch_.path() / "child-output");
@@ -562,12 +538,12 @@ TEST_F(OpenSslKeyStorageTest, MakersRacingForTheFirstKeyLeaveOneWholeKey) {
   std::vector<pid_t> children;
   for (int i = 0; i < makers; ++i) {
     auto child = veskor::testing::start_child(
-        child_command(),
-        {.extra_environment = {"VESKOR_KEY_CHILD_DATA=" + data.string(),
-                               "VESKOR_KEY_CHILD_REPORT=" + (scratch_.path() / ("report-" + std::to_string(i))).string(),
-                               "VESKOR_KEY_CHILD_GATE=100"},
-         .output = scratch_.path() / ("child-output-" + std::to_string(i)),
-         .gate_fd = gate[0]});
+        child_command(), {.extra_environment = {"VESKOR_KEY_CHILD_DATA=" + data.string(),
+                                                "VESKOR_KEY_CHILD_REPORT=" +
+                                                    (scratch_.path() / ("report-" + std::to_string(i))).string(),
+                                                "VESKOR_KEY_CHILD_GATE=100"},
+                          .output = scratch_.path() / ("child-output-" + std::to_string(i)),
+                          .gate_fd = gate[0]});
     ASSERT_TRUE(child.has_value());
     children.push_back(*child);
   }

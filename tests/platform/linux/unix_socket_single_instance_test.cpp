@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "environment_variable.h"
 #include "platform/linux/unique_fd.h"
 #include "scratch_folder.h"
 #include "shell/handoff_payload.h"
@@ -24,29 +25,6 @@ namespace veskor::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One environment variable for the length of a test, put back afterwards.
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set(value);
-  }
-  ~EnvironmentVariable() { set(old_); }
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name_, value->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 const SingleInstanceNames names = single_instance_names("test.veskor.app");
 
@@ -93,8 +71,9 @@ TEST(UnixSocketSingleInstance, UsesOnlyAFolderOfThisUsersAloneWithMode0700) {
     ASSERT_FALSE(scratch.path().empty());
     fs::path folder = c.runtime_variable ? scratch / "runtime" : scratch / ("veskor-" + std::to_string(::getuid()));
     c.prepare(folder);
-    EnvironmentVariable runtime("XDG_RUNTIME_DIR", c.runtime_variable ? std::optional(folder.string()) : std::nullopt);
-    EnvironmentVariable temp("TMPDIR", scratch.path().string());
+    auto runtime = veskor::testing::override_environment_variable(
+        "XDG_RUNTIME_DIR", c.runtime_variable ? std::optional(folder.string()) : std::nullopt);
+    auto temp = veskor::testing::override_environment_variable("TMPDIR", scratch.path().string());
 
     auto claimed = make_system_single_instance_transport(names)->claim();
     EXPECT_EQ(claimed.has_value(), c.accepted) << (claimed ? "claimed" : claimed.error());
@@ -108,7 +87,7 @@ TEST(UnixSocketSingleInstance, UsesOnlyAFolderOfThisUsersAloneWithMode0700) {
     }
     if (!c.accepted) {
       // Nothing was made in a folder that is not ours alone.
-      EXPECT_FALSE(fs::exists(folder / (names.mutex + ".lock")));
+      EXPECT_FALSE(fs::exists(folder / (names.claim + ".lock")));
     }
   }
 }
@@ -124,7 +103,7 @@ TEST(UnixSocketSingleInstance, StalledConnectionsDoNotHoldBackAHandOff) {
   ASSERT_FALSE(scratch.path().empty());
   fs::path folder = scratch / "runtime";
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-  EnvironmentVariable runtime("XDG_RUNTIME_DIR", folder.string());
+  auto runtime = veskor::testing::override_environment_variable("XDG_RUNTIME_DIR", folder.string());
 
   auto first = make_system_single_instance_transport(names);
   auto claimed = first->claim();
@@ -141,7 +120,7 @@ TEST(UnixSocketSingleInstance, StalledConnectionsDoNotHoldBackAHandOff) {
     platform::UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, (folder / (names.window_title + ".sock")).c_str(), sizeof address.sun_path - 1);
+    std::strncpy(address.sun_path, (folder / (names.listener + ".sock")).c_str(), sizeof address.sun_path - 1);
     ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::send(peer.get(), "\x07\x06\0\0\0", 5, MSG_NOSIGNAL), 5);
     stalled.push_back(std::move(peer));

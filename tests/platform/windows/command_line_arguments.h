@@ -2,12 +2,13 @@
 #pragma once
 
 #include <windows.h>
+// The headers below need the types windows.h declares.
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/windows/utf16.h"
+#include "base/utf16.h"
 
 namespace veskor::testing {
 
@@ -16,7 +17,7 @@ inline std::vector<std::string> arguments_after_program(const std::wstring& line
   int count = 0;
   LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
   std::vector<std::string> out;
-  for (int i = 1; argv && i < count; ++i) out.push_back(platform::to_utf8(argv[i]));
+  for (int i = 1; argv && i < count; ++i) out.push_back(from_wide(argv[i]));
   LocalFree(argv);
   return out;
 }

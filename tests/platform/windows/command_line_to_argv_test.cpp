@@ -10,7 +10,7 @@ namespace veskor::updates {
 namespace {
 
 std::vector<std::string> command_line_to_argv(const std::string& parameters) {
-  return veskor::testing::arguments_after_program(L"setup.exe " + platform::to_utf16(parameters));
+  return veskor::testing::arguments_after_program(L"setup.exe " + to_wide(parameters));
 }
 
 TEST(CommandLineToArgv, SplitsLikeTheLinuxStandIn) {
@@ -29,7 +29,9 @@ TEST(CommandLineToArgv, SplitsLikeTheLinuxStandIn) {
       R"(a\ "b\\" \"c\\\")",
       "\t x \t y",
       R"(LAUNCHAPPARGS="veskor://open/x ""a b"" -k=""v w""")",
-      nsis_command("setup.exe", InstallSettings{InstallMode::Passive, {}, true,
+      nsis_command("setup.exe", InstallSettings{InstallMode::Passive,
+                                                {},
+                                                true,
                                                 {"veskor://open/x", "", "a b", "\t", R"(C:\dir with space\)",
                                                  R"(\\server\share\)", R"("")", R"(\")", R"(a\\\"b)", "ünïcödé"}})
           .parameter_text(),

@@ -2,10 +2,10 @@
 // the program must receive exactly the parameters the hand-off built.
 #include <gtest/gtest.h>
 
+#include "base/utf16.h"
 #include "command_line_arguments.h"
 #include "linux_tools.h"
 #include "minisign_tool.h"
-#include "platform/windows/utf16.h"
 #include "updates/install.h"
 #include "updates/installer_launcher.h"
 #include "updates/windows_command_line.h"
@@ -27,7 +27,7 @@ std::string recorder_path() {
 // Sets %VESKOR_COMMAND_LINE_RECORD% for the programs this test starts.
 class CommandLineRecord {
  public:
-  CommandLineRecord() { SetEnvironmentVariableW(L"VESKOR_COMMAND_LINE_RECORD", platform::to_utf16(path_utf8(file_)).c_str()); }
+  CommandLineRecord() { SetEnvironmentVariableW(L"VESKOR_COMMAND_LINE_RECORD", to_wide(path_utf8(file_)).c_str()); }
   ~CommandLineRecord() { SetEnvironmentVariableW(L"VESKOR_COMMAND_LINE_RECORD", nullptr); }
 
   // The recorded command line, once the program has written it.
@@ -45,7 +45,8 @@ class CommandLineRecord {
 };
 
 TEST(ShellExecuteLauncher, TheProgramReceivesExactlyTheParameters) {
-  InstallSettings install{InstallMode::Passive, {}, true, {"veskor://open/x", "a b", R"(say "hi")", R"(C:\my dir\)", ""}};
+  InstallSettings install{
+      InstallMode::Passive, {}, true, {"veskor://open/x", "a b", R"(say "hi")", R"(C:\my dir\)", ""}};
   auto nsis = nsis_command(recorder_path(), install);
   auto msi = msi_command(R"(C:\Users\Ann Lee\Temp\x.msi)", std::nullopt, install);
   struct Case {
@@ -54,7 +55,8 @@ TEST(ShellExecuteLauncher, TheProgramReceivesExactlyTheParameters) {
     std::vector<std::string> arguments;
   };
   const Case cases[] = {
-      {"NSIS hand-off", nsis.parameter_text(),
+      {"NSIS hand-off",
+       nsis.parameter_text(),
        {"/P", "/UPDATE", "/R", "/ARGS", "veskor://open/x", "a b", R"(say "hi")", R"(C:\my dir\)", ""}},
       // msiexec parses LAUNCHAPPARGS itself; the command-line rules only
       // have to leave the package path whole.
@@ -69,7 +71,7 @@ TEST(ShellExecuteLauncher, TheProgramReceivesExactlyTheParameters) {
     auto line = record.wait();
     ASSERT_TRUE(line) << "the program did not record its command line";
     // ShellExecuteW puts the program first and the parameters, as given, after it.
-    auto text = platform::to_utf8(*line);
+    auto text = from_wide(*line);
     EXPECT_TRUE(text.ends_with(c.parameters)) << text;
     EXPECT_EQ(arguments_after_program(*line), c.arguments) << text;
   }
@@ -123,7 +125,7 @@ TEST(ShellExecuteLauncher, InstallUpdateStartsTheInstallerWithItsCommandLine) {
   ASSERT_TRUE(line) << "the installer did not start";
   EXPECT_EQ(arguments_after_program(*line),
             (std::vector<std::string>{"/P", "/UPDATE", "/R", "/ARGS", "veskor://open/x"}));
-  EXPECT_NE(platform::to_utf8(*line).find("VESKOR-0.3.1-installer.exe"), std::string::npos);
+  EXPECT_NE(from_wide(*line).find("VESKOR-0.3.1-installer.exe"), std::string::npos);
 }
 
 }  // namespace
