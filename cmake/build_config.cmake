@@ -8,6 +8,39 @@ set(VESKOR_DEV_TRUST_ANCHOR "" CACHE FILEPATH "PEM certificate trusted in additi
 
 set(VESKOR_DEV_DIR "${CMAKE_SOURCE_DIR}/build/dev" CACHE PATH "Development keys and certificates made at setup (never committed)")
 
+# The program compares the service host byte for byte with hosts as URL
+# parsing writes them: lower case, ASCII, no trailing dot, a name rather than
+# an address. A host in any other form would never match its own site.
+function(veskor_service_host_problem host out)
+  string(TOLOWER "${host}" canonical)
+  string(REGEX REPLACE "\\.+$" "" canonical "${canonical}")
+  set(problem "")
+  if(host STREQUAL "")
+    set(problem "is empty")
+  elseif(NOT canonical MATCHES "^[a-z0-9.-]+$")
+    set(problem "must be a bare host name of ASCII letters, digits, hyphens and dots (no scheme, port or path; \
+an international name in its xn-- form)")
+  elseif(NOT host STREQUAL canonical)
+    set(problem "must be written as URLs carry it, in lower case and without a trailing dot: \"${canonical}\"")
+  else()
+    string(LENGTH "${host}" host_length)
+    string(REPLACE "." ";" labels "${host}")
+    list(GET labels -1 last_label)
+    foreach(label IN LISTS labels)
+      string(LENGTH "${label}" label_length)
+      if(label_length EQUAL 0 OR label_length GREATER 63 OR label MATCHES "^-|-$")
+        set(problem "has a label that is empty, longer than 63 characters or starts or ends with a hyphen")
+      endif()
+    endforeach()
+    if(host_length GREATER 253)
+      set(problem "is longer than 253 characters")
+    elseif(last_label MATCHES "^[0-9]+$" OR last_label MATCHES "^0x[0-9a-f]*$")
+      set(problem "is an IP address or ends in a number, which URLs read as an address")
+    endif()
+  endif()
+  set(${out} "${problem}" PARENT_SCOPE)
+endfunction()
+
 if(VESKOR_RELEASE)
   if(VESKOR_SERVICE_HOST STREQUAL "" OR VESKOR_SERVICE_HOST STREQUAL "localhost")
     message(FATAL_ERROR "A release build needs -DVESKOR_SERVICE_HOST=<the service's host name>")
@@ -32,6 +65,11 @@ else()
   if(VESKOR_DEV_TRUST_ANCHOR STREQUAL "")
     set(VESKOR_DEV_TRUST_ANCHOR "${VESKOR_DEV_DIR}/tls.pem")
   endif()
+endif()
+
+veskor_service_host_problem("${VESKOR_SERVICE_HOST}" service_host_problem)
+if(NOT service_host_problem STREQUAL "")
+  message(FATAL_ERROR "VESKOR_SERVICE_HOST \"${VESKOR_SERVICE_HOST}\" ${service_host_problem}")
 endif()
 
 string(LENGTH "${VESKOR_UPDATER_PUBKEY}" pubkey_length)
