@@ -9,9 +9,6 @@ std::expected<Updater, std::string> prepare_updater(UpdaterSettings settings, st
   // The HTTP adapters speak https only and always validate certificates
   // and host names, and the signature check has no mode that demands a
   // version; settings asking otherwise cannot be honoured.
-  if (settings.dangerous_insecure_transport_protocol) {
-    return std::unexpected("the updater does not accept insecure transport");
-  }
   if (settings.dangerous_accept_invalid_certs || settings.dangerous_accept_invalid_hostnames) {
     return std::unexpected("the updater does not accept invalid certificates or host names");
   }

@@ -13,7 +13,6 @@ struct UpdaterSettings {
   std::string pubkey;                  // Base64 of a minisign public-key file
   InstallMode install_mode = InstallMode::Passive;
   std::vector<std::string> installer_args;  // extra installer arguments
-  bool dangerous_insecure_transport_protocol = false;
   bool dangerous_accept_invalid_certs = false;
   bool dangerous_accept_invalid_hostnames = false;
   bool require_signed_version = false;

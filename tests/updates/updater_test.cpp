@@ -15,7 +15,6 @@ TEST(UpdaterSettings, FromTheBuildConfiguration) {
   EXPECT_EQ(settings.pubkey.size(), 152u);
   EXPECT_EQ(settings.install_mode, InstallMode::Passive);
   EXPECT_TRUE(settings.installer_args.empty());
-  EXPECT_FALSE(settings.dangerous_insecure_transport_protocol);
   EXPECT_FALSE(settings.dangerous_accept_invalid_certs);
   EXPECT_FALSE(settings.dangerous_accept_invalid_hostnames);
   EXPECT_FALSE(settings.require_signed_version);
@@ -36,17 +35,7 @@ TEST(UpdaterSettings, PreparingRefusesWhatCannotBeHonoured) {
   const Case cases[] = {
       {"the build's settings", [](UpdaterSettings&) {}, "0.3.0", true},
       {"http endpoint", [](UpdaterSettings& s) { s.endpoints = {"http://localhost/desktop/latest.json"}; }},
-      {"http endpoint with insecure transport allowed",
-       [](UpdaterSettings& s) {
-         s.endpoints = {"http://localhost/desktop/latest.json"};
-         s.dangerous_insecure_transport_protocol = true;
-       }},
-      {"insecure transport allowed", [](UpdaterSettings& s) { s.dangerous_insecure_transport_protocol = true; }},
-      {"ftp endpoint even with insecure transport allowed",
-       [](UpdaterSettings& s) {
-         s.endpoints = {"ftp://localhost/latest.json"};
-         s.dangerous_insecure_transport_protocol = true;
-       }},
+      {"ftp endpoint", [](UpdaterSettings& s) { s.endpoints = {"ftp://localhost/latest.json"}; }},
       {"endpoint that is not a URL", [](UpdaterSettings& s) { s.endpoints = {"latest.json"}; }},
       {"invalid certificates accepted", [](UpdaterSettings& s) { s.dangerous_accept_invalid_certs = true; }},
       {"invalid host names accepted", [](UpdaterSettings& s) { s.dangerous_accept_invalid_hostnames = true; }},
