@@ -20,8 +20,7 @@ struct Updater {
 };
 
 // Refuses endpoints that are not valid URLs, endpoints that are not https,
-// a current version that is not a semantic version, and settings this
-// program does not carry out.
+// and a current version that is not a semantic version.
 std::expected<Updater, std::string> prepare_updater(UpdaterSettings settings, std::string_view current_version,
                                                     std::vector<std::string> program_args);
 

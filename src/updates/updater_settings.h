@@ -1,4 +1,7 @@
-// The self-updater's settings, fixed when the program is built.
+// The self-updater's settings, fixed when the program is built. What the
+// updater never does is not a setting: it speaks https only, always
+// validates certificates and host names, takes only higher versions and
+// accepts a signature that names no version.
 #pragma once
 
 #include <string>
@@ -13,10 +16,6 @@ struct UpdaterSettings {
   std::string pubkey;                  // Base64 of a minisign public-key file
   InstallMode install_mode = InstallMode::Passive;
   std::vector<std::string> installer_args;  // extra installer arguments
-  bool dangerous_accept_invalid_certs = false;
-  bool dangerous_accept_invalid_hostnames = false;
-  bool require_signed_version = false;
-  bool allow_downgrades = false;
 };
 
 // https://<service host>/desktop/latest.json, the build's updater key,
