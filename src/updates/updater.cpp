@@ -6,6 +6,21 @@ namespace veskor::updates {
 
 std::expected<Updater, std::string> prepare_updater(UpdaterSettings settings, std::string_view current_version,
                                                     std::vector<std::string> program_args) {
+  // The HTTP adapters speak https only and always validate certificates
+  // and host names, and the signature check has no mode that demands a
+  // version; settings asking otherwise cannot be honoured.
+  if (settings.dangerous_insecure_transport_protocol) {
+    return std::unexpected("the updater does not accept insecure transport");
+  }
+  if (settings.dangerous_accept_invalid_certs || settings.dangerous_accept_invalid_hostnames) {
+    return std::unexpected("the updater does not accept invalid certificates or host names");
+  }
+  if (settings.require_signed_version) {
+    return std::unexpected("the updater does not support requiring a signed version");
+  }
+  if (settings.allow_downgrades) {
+    return std::unexpected("the updater does not support downgrades");
+  }
   Updater updater;
   for (const auto& text : settings.endpoints) {
     auto url = parse_url(text);

@@ -20,7 +20,9 @@ struct Updater {
 };
 
 // Refuses endpoints that are not valid URLs, endpoints that are not https,
-// and a current version that is not a semantic version.
+// a current version that is not a semantic version, and settings this
+// program does not carry out (the updater speaks https only, so the
+// insecure-transport setting is one of them).
 std::expected<Updater, std::string> prepare_updater(UpdaterSettings settings, std::string_view current_version,
                                                     std::vector<std::string> program_args);
 

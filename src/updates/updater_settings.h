@@ -1,7 +1,4 @@
-// The self-updater's settings, fixed when the program is built. What the
-// updater never does is not a setting: it speaks https only, always
-// validates certificates and host names, takes only higher versions and
-// accepts a signature that names no version.
+// The self-updater's settings, fixed when the program is built.
 #pragma once
 
 #include <string>
@@ -16,6 +13,11 @@ struct UpdaterSettings {
   std::string pubkey;                  // Base64 of a minisign public-key file
   InstallMode install_mode = InstallMode::Passive;
   std::vector<std::string> installer_args;  // extra installer arguments
+  bool dangerous_insecure_transport_protocol = false;
+  bool dangerous_accept_invalid_certs = false;
+  bool dangerous_accept_invalid_hostnames = false;
+  bool require_signed_version = false;
+  bool allow_downgrades = false;
 };
 
 // https://<service host>/desktop/latest.json, the build's updater key,

@@ -15,13 +15,18 @@ TEST(UpdaterSettings, FromTheBuildConfiguration) {
   EXPECT_EQ(settings.pubkey.size(), 152u);
   EXPECT_EQ(settings.install_mode, InstallMode::Passive);
   EXPECT_TRUE(settings.installer_args.empty());
+  EXPECT_FALSE(settings.dangerous_insecure_transport_protocol);
+  EXPECT_FALSE(settings.dangerous_accept_invalid_certs);
+  EXPECT_FALSE(settings.dangerous_accept_invalid_hostnames);
+  EXPECT_FALSE(settings.require_signed_version);
+  EXPECT_FALSE(settings.allow_downgrades);
   auto updater = prepare_updater(settings, config::app_version, {});
   ASSERT_TRUE(updater) << updater.error();
   EXPECT_EQ(to_string(updater->current_version), "0.3.0");
   EXPECT_EQ(updater_user_agent(), "veskor-updater/0.3.0");
 }
 
-TEST(UpdaterSettings, PreparingRefusesEndpointsAndVersionsItCannotUse) {
+TEST(UpdaterSettings, PreparingRefusesWhatCannotBeHonoured) {
   struct Case {
     std::string name;
     std::function<void(UpdaterSettings&)> edit;
@@ -31,8 +36,22 @@ TEST(UpdaterSettings, PreparingRefusesEndpointsAndVersionsItCannotUse) {
   const Case cases[] = {
       {"the build's settings", [](UpdaterSettings&) {}, "0.3.0", true},
       {"http endpoint", [](UpdaterSettings& s) { s.endpoints = {"http://localhost/desktop/latest.json"}; }},
-      {"ftp endpoint", [](UpdaterSettings& s) { s.endpoints = {"ftp://localhost/latest.json"}; }},
+      {"http endpoint with insecure transport allowed",
+       [](UpdaterSettings& s) {
+         s.endpoints = {"http://localhost/desktop/latest.json"};
+         s.dangerous_insecure_transport_protocol = true;
+       }},
+      {"insecure transport allowed", [](UpdaterSettings& s) { s.dangerous_insecure_transport_protocol = true; }},
+      {"ftp endpoint even with insecure transport allowed",
+       [](UpdaterSettings& s) {
+         s.endpoints = {"ftp://localhost/latest.json"};
+         s.dangerous_insecure_transport_protocol = true;
+       }},
       {"endpoint that is not a URL", [](UpdaterSettings& s) { s.endpoints = {"latest.json"}; }},
+      {"invalid certificates accepted", [](UpdaterSettings& s) { s.dangerous_accept_invalid_certs = true; }},
+      {"invalid host names accepted", [](UpdaterSettings& s) { s.dangerous_accept_invalid_hostnames = true; }},
+      {"signed version required", [](UpdaterSettings& s) { s.require_signed_version = true; }},
+      {"downgrades allowed", [](UpdaterSettings& s) { s.allow_downgrades = true; }},
       {"application version not semantic", [](UpdaterSettings&) {}, "0.3"},
   };
   for (const auto& c : cases) {
