@@ -15,7 +15,6 @@ namespace {
 // here are held to the same limit so that no path lets more through, which
 // also keeps the quadratic Punycode steps short.
 constexpr std::size_t max_label_length = 63;
-constexpr std::size_t max_domain_length = 253;
 constexpr std::string_view ace_prefix = "xn--";
 
 // U+002E and the three dots that UTS #46 maps to it.
@@ -54,16 +53,6 @@ bool all_ascii(std::u32string_view text) {
 }
 
 bool contains(std::u32string_view text, char32_t c) { return text.find(c) != std::u32string_view::npos; }
-
-// UseSTD3ASCIIRules on a mapped label: ASCII only as letters, digits and
-// hyphens, and none of the three characters whose decomposition holds "=",
-// "<" or ">" (the only non-ASCII entries of the STD3 class in UTS #46).
-bool fits_std3_rules(std::u32string_view label) {
-  return std::all_of(label.begin(), label.end(), [](char32_t c) {
-    if (c >= 0x80) return c != 0x2260 && c != 0x226E && c != 0x226F;
-    return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'-';
-  });
-}
 
 // The library's mapped and normalised form of non-ASCII text taken as one
 // label: its answer, decoded again when it is an A-label.
@@ -134,16 +123,16 @@ std::optional<std::u32string> map_label(std::u32string_view label) {
   return map_by_parts(label);
 }
 
-bool is_valid_a_label(const std::string& label, bool be_strict);
+bool is_valid_a_label(const std::string& label);
 
 // A label holding non-ASCII text, mapped and encoded.
-std::optional<std::string> unicode_label_to_ascii(std::u32string_view label, bool be_strict) {
+std::optional<std::string> unicode_label_to_ascii(std::u32string_view label) {
   const auto mapped = map_label(label);
-  if (!mapped || (be_strict && !fits_std3_rules(*mapped))) return std::nullopt;
+  if (!mapped) return std::nullopt;
   if (all_ascii(*mapped)) {
     std::string ascii(mapped->begin(), mapped->end());
     // UTS #46 takes a mapped label with the prefix for an A-label.
-    if (ascii.starts_with(ace_prefix) && !is_valid_a_label(ascii, be_strict)) return std::nullopt;
+    if (ascii.starts_with(ace_prefix) && !is_valid_a_label(ascii)) return std::nullopt;
     return ascii;
   }
   if (mapped->starts_with(U"xn--")) return std::nullopt;
@@ -157,33 +146,20 @@ std::optional<std::string> unicode_label_to_ascii(std::u32string_view label, boo
 // An A-label among non-ASCII labels: valid when it decodes to non-ASCII text
 // that encodes back to exactly this label. Each nested check works on a
 // shorter label than the one before.
-bool is_valid_a_label(const std::string& label, bool be_strict) {
+bool is_valid_a_label(const std::string& label) {
   if (label.size() > max_label_length) return false;
   const auto decoded = punycode_decode(std::string_view(label).substr(ace_prefix.size()));
   if (!decoded || all_ascii(*decoded)) return false;
-  const auto again = unicode_label_to_ascii(*decoded, be_strict);
+  const auto again = unicode_label_to_ascii(*decoded);
   return again && *again == label;
-}
-
-bool fits_dns_lengths(std::string_view domain) {
-  if (domain.ends_with('.')) domain.remove_suffix(1);
-  if (domain.empty() || domain.size() > max_domain_length) return false;
-  std::size_t start = 0;
-  while (true) {
-    const auto end = domain.find('.', start);
-    const auto length = (end == std::string_view::npos ? domain.size() : end) - start;
-    if (length == 0 || length > max_label_length) return false;
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
-  }
 }
 
 }  // namespace
 
-std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
+std::optional<std::string> domain_to_ascii(std::string_view domain) {
   // ASCII names are only lower-cased, A-labels included: the WHATWG
   // conformance data this parser is held to keeps "xn--" and "xn--a" as hosts.
-  if (!be_strict && is_ascii(domain)) {
+  if (is_ascii(domain)) {
     if (domain.empty()) return std::nullopt;
     return ascii_lower(domain);
   }
@@ -195,20 +171,16 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
     first = false;
     if (is_ascii(label)) {
       const std::string lower = ascii_lower(label);
-      const bool valid = lower.starts_with(ace_prefix)
-                             ? is_valid_a_label(lower, be_strict)
-                             : !be_strict || fits_std3_rules(std::u32string(lower.begin(), lower.end()));
-      if (!valid) return std::nullopt;
+      if (lower.starts_with(ace_prefix) && !is_valid_a_label(lower)) return std::nullopt;
       out += lower;
       continue;
     }
     const auto code_points = utf8_decode(label);
     if (!code_points) return std::nullopt;
-    const auto ascii = unicode_label_to_ascii(*code_points, be_strict);
+    const auto ascii = unicode_label_to_ascii(*code_points);
     if (!ascii) return std::nullopt;
     out += *ascii;
   }
-  if (be_strict && !fits_dns_lengths(out)) return std::nullopt;
   if (out.empty()) return std::nullopt;
   return out;
 }

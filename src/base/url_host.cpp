@@ -261,7 +261,7 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   if (is_opaque) return parse_opaque_host(input);
 
   const std::string domain = utf8_sanitize(percent_decode(input));
-  auto ascii = domain_to_ascii(domain, false);
+  auto ascii = domain_to_ascii(domain);
   if (!ascii) return std::nullopt;
   if (std::any_of(ascii->begin(), ascii->end(), is_forbidden_domain_code_point)) {
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "shell/single_instance.h"
 
+#include <chrono>
 #include <thread>
 
 #include "shell/handoff_payload.h"
@@ -8,6 +9,12 @@
 
 namespace veskor::shell {
 namespace {
+
+// A first copy that is still starting may not listen yet: look for it for
+// about a second, then give it ten seconds to take the hand-off.
+constexpr int search_tries = 40;
+constexpr std::chrono::milliseconds search_interval{25};
+constexpr std::chrono::milliseconds handoff_limit{10000};
 
 // A directory that cannot be read is sent as an empty string; one whose name
 // is no Unicode, with replacement characters.
@@ -21,11 +28,10 @@ std::string current_directory() {
 
 SingleInstanceFacility::SingleInstanceFacility(std::unique_ptr<SingleInstanceTransport> transport,
                                                SecondLaunchCallback on_second_launch,
-                                               std::function<void(int)> end_process, SingleInstanceTiming timing)
+                                               std::function<void(int)> end_process)
     : transport_(std::move(transport)),
       on_second_launch_(std::move(on_second_launch)),
-      end_process_(std::move(end_process)),
-      timing_(timing) {}
+      end_process_(std::move(end_process)) {}
 
 webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
   auto first = transport_->claim();
@@ -46,11 +52,11 @@ webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
 
 void SingleInstanceFacility::hand_over(const webshell::AppHandle& app) {
   bool found = false;
-  for (int attempt = 0; attempt < timing_.search_tries && !found; ++attempt) {
+  for (int attempt = 0; attempt < search_tries && !found; ++attempt) {
     found = transport_->find_first();
-    if (!found && attempt + 1 < timing_.search_tries) std::this_thread::sleep_for(timing_.search_interval);
+    if (!found && attempt + 1 < search_tries) std::this_thread::sleep_for(search_interval);
   }
-  if (found) transport_->send(handoff_kind, encode_handoff(current_directory(), app.args()), timing_.handoff_limit);
+  if (found) transport_->send(handoff_kind, encode_handoff(current_directory(), app.args()), handoff_limit);
   app.cleanup_before_exit();
   end_process_(0);
 }

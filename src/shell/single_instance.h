@@ -2,7 +2,6 @@
 // a later copy hands its directory and command line to it and ends.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -18,17 +17,11 @@ namespace veskor::shell {
 using SecondLaunchCallback =
     std::function<void(const webshell::AppHandle&, const std::vector<std::string>& args, const std::string& directory)>;
 
-struct SingleInstanceTiming {
-  int search_tries = 40;
-  std::chrono::milliseconds search_interval{25};
-  std::chrono::milliseconds handoff_limit{10000};
-};
-
 class SingleInstanceFacility final : public webshell::Facility {
  public:
   // `end_process` ends a second copy (after the shell's clean-up) with status 0.
   SingleInstanceFacility(std::unique_ptr<SingleInstanceTransport> transport, SecondLaunchCallback on_second_launch,
-                         std::function<void(int)> end_process, SingleInstanceTiming timing = {});
+                         std::function<void(int)> end_process);
 
   std::string_view name() const override { return "single-instance"; }
   webshell::Status init(const webshell::AppHandle& app) override;
@@ -39,7 +32,6 @@ class SingleInstanceFacility final : public webshell::Facility {
   std::unique_ptr<SingleInstanceTransport> transport_;
   SecondLaunchCallback on_second_launch_;
   std::function<void(int)> end_process_;
-  SingleInstanceTiming timing_;
 };
 
 }  // namespace veskor::shell

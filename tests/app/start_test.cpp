@@ -226,7 +226,7 @@ TEST(Start, ASecondCopyHandsItsCommandLineOverAndEndsWithZero) {
 TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
   // The first copy owns the file: it may still crash or be killed, and then
   // the layout it read at its start is all the user has.
-  veskor::testing::ScratchFolder scratch("start");
+  veskor::testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty());
   const std::string saved = R"({"main": {"width": 1000, "height": 700, "x": 40, "y": 50, "prev_x": 40, "prev_y": 50,)"
                             R"( "maximized": false, "visible": true, "decorated": true, "fullscreen": false}})";
@@ -243,7 +243,7 @@ TEST(Start, ASecondCopyLeavesTheWindowStateFileAsItIs) {
 }
 
 TEST(Start, ASecondCopyInAFolderWhoseNameIsNoUnicodeHandsItOverWithReplacementCharacters) {
-  veskor::testing::ScratchFolder scratch("start");
+  veskor::testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty());
 #ifdef _WIN32
   // Windows file names may hold an unpaired surrogate.

@@ -149,34 +149,5 @@ TEST(DomainToAscii, NonAsciiNames) {
   }
 }
 
-TEST(DomainToAscii, StrictAddsStd3RulesAndDnsLengths) {
-  const std::string label63(63, 'a');
-  const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'a');
-  struct Case {
-    std::string input;
-    std::optional<std::string> output;
-  };
-  const Case cases[] = {
-      {"Example.COM", "example.com"},
-      {"example.com.", "example.com."},
-      {"b\u00FCcher.de", "xn--bcher-kva.de"},
-      {"a_b.com", std::nullopt},
-      {"a=b.com", std::nullopt},
-      {"a\uFF1Db.com", std::nullopt},  // full-width "=" maps to "="
-      {"\u2260.com", std::nullopt},     // "=" with a combining stroke
-      {"a..b", std::nullopt},
-      {"xn--a", std::nullopt},
-      {label63 + ".com", label63 + ".com"},
-      {label63 + "a.com", std::nullopt},
-      {name253, name253},
-      {name253 + ".", name253 + "."},
-      {name253 + "a", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(test::printable(c.input));
-    EXPECT_EQ(domain_to_ascii(c.input, true), c.output);
-  }
-}
-
 }  // namespace
 }  // namespace veskor

@@ -11,6 +11,7 @@
 
 #include "addresses.h"
 #include "base/json.h"
+#include "scratch_folder.h"
 
 namespace veskor::shell {
 namespace {
@@ -75,32 +76,16 @@ function runIn(href) {
 console.log(JSON.stringify(hrefs.map(runIn)));
 )js";
 
-// A private folder for the two script files, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veskor-page-script-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  std::filesystem::path write(const char* name, const std::string& text) const {
-    std::filesystem::path file = path_ / name;
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-
- private:
-  std::filesystem::path path_;
-};
+std::filesystem::path write_file(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
 
 // What the script did in a document at each address, or an error text.
 Json run_in_node(const std::string& script, const std::vector<std::string>& hrefs) {
-  TempFolder folder;
-  std::string command = "/usr/bin/node '" + folder.write("stand_in.js", stand_in).string() + "' '" +
-                        folder.write("page_script.js", script).string() + "'";
+  veskor::testing::ScratchFolder folder;
+  std::string command = "/usr/bin/node '" + write_file(folder / "stand_in.js", stand_in).string() + "' '" +
+                        write_file(folder / "page_script.js", script).string() + "'";
   // The addresses are the test's own and hold no quote.
   for (const std::string& href : hrefs) command += " '" + href + "'";
   command += " 2>&1";

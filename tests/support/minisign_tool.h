@@ -8,6 +8,7 @@
 
 #include "base/encoding.h"
 #include "linux_tools.h"
+#include "scratch_folder.h"
 
 namespace veskor::testing {
 
@@ -52,7 +53,7 @@ class MinisignKey {
   }
 
  private:
-  ScratchDir dir_;
+  ScratchFolder dir_;
   bool ok_ = false;
   int count_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "base/json.h"
 #include "linux_tools.h"
+#include "scratch_folder.h"
 
 namespace veskor::testing {
 
@@ -66,7 +67,7 @@ class UpdateTestServer {
   }
 
  private:
-  ScratchDir dir_;
+  ScratchFolder dir_;
   bool started_ = false;
   int port_ = 0;
   int untrusted_port_ = 0;

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "linux_tools.h"
+#include "scratch_folder.h"
 #include "minisign_tool.h"
 #include "zip_tool.h"
 
@@ -14,7 +15,7 @@ namespace {
 using testing::make_zip;
 using veskor::testing::MinisignKey;
 using veskor::testing::read_text;
-using veskor::testing::ScratchDir;
+using veskor::testing::ScratchFolder;
 
 class RecordingLauncher final : public InstallerLauncher {
  public:
@@ -62,7 +63,7 @@ PendingUpdate signed_pending(const Bytes& installer, const Updater& updater) {
 Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 struct HandOff {
-  ScratchDir temp;
+  ScratchFolder temp;
   std::vector<std::string> events;
   RecordingLauncher launcher;
   HandOffPorts ports;

@@ -7,11 +7,12 @@
 
 #include "base/utf8_path.h"
 #include "linux_tools.h"
+#include "scratch_folder.h"
 
 namespace veskor::updates {
 namespace {
 
-using veskor::testing::ScratchDir;
+using veskor::testing::ScratchFolder;
 
 // Plays back chosen characters: each number is an index into A-Z a-z 0-9.
 UniformRandom scripted(std::deque<std::uint32_t> values) {
@@ -26,7 +27,7 @@ UniformRandom scripted(std::deque<std::uint32_t> values) {
 }
 
 TEST(Staging, NameIsProductVersionAndSixRandomCharacters) {
-  ScratchDir temp;
+  ScratchFolder temp;
   EXPECT_EQ(staging_prefix("VESKOR", "0.3.1"), "VESKOR-0.3.1-updater-");
   const std::regex pattern("VESKOR-0\\.3\\.1-updater-[A-Za-z0-9]{6}");
   std::set<std::string> names;
@@ -53,7 +54,7 @@ TEST(Staging, RetriesWithNewCharactersWhenTheNameExists) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir temp;
+    ScratchFolder temp;
     c.occupy(temp / "p-AAAAAA");
     // First draw: AAAAAA (taken), second draw: Bz09aa.
     auto dir = create_staging_directory(temp.path(), "p-", scripted({0, 0, 0, 0, 0, 0, 1, 51, 52, 61, 26, 26}));
@@ -64,7 +65,7 @@ TEST(Staging, RetriesWithNewCharactersWhenTheNameExists) {
 }
 
 TEST(Staging, FailsWhenNoFreeNameIsFoundOrTheFolderIsMissing) {
-  ScratchDir temp;
+  ScratchFolder temp;
   std::filesystem::create_directory(temp / "p-AAAAAA");
   auto dir = create_staging_directory(temp.path(), "p-", scripted({}));  // always AAAAAA
   ASSERT_FALSE(dir);

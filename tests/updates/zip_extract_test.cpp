@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "linux_tools.h"
+#include "scratch_folder.h"
 #include "zip_tool.h"
 
 namespace veskor::updates {
@@ -11,7 +12,7 @@ namespace {
 using testing::make_zip;
 using testing::ZipInput;
 using veskor::testing::read_text;
-using veskor::testing::ScratchDir;
+using veskor::testing::ScratchFolder;
 using veskor::testing::unix_path;
 
 std::vector<std::string> listing(const std::filesystem::path& root) {
@@ -25,7 +26,7 @@ std::vector<std::string> listing(const std::filesystem::path& root) {
 }
 
 TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
-  ScratchDir scratch;
+  ScratchFolder scratch;
   // An absolute entry name that would land in this test's own folder.
   std::string absolute = unix_path(scratch / "outside" / "abs.exe");
   std::string absolute_placeholder = "x" + absolute.substr(1);
@@ -96,7 +97,7 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
     SCOPED_TRACE(c.name);
     auto archive = make_zip(c.inputs, c.crafted);
     ASSERT_TRUE(archive) << "zip failed";
-    ScratchDir work;
+    ScratchFolder work;
     auto destination = work / "staging";
     std::filesystem::create_directories(destination);
     auto result = extract_zip(*archive, destination);
@@ -134,7 +135,7 @@ TEST(ZipExtract, UnreadableArchivesFail) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir work;
+    ScratchFolder work;
     auto result = extract_zip(as_bytes(c.bytes), work.path());
     EXPECT_EQ(result.has_value(), c.ok);
   }

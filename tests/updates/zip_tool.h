@@ -9,6 +9,7 @@
 
 #include "base/encoding.h"
 #include "linux_tools.h"
+#include "scratch_folder.h"
 
 namespace veskor::updates::testing {
 
@@ -23,7 +24,7 @@ struct ZipInput {
 inline std::optional<Bytes> make_zip(const std::vector<ZipInput>& inputs,
                                      const std::map<std::string, std::string>& crafted_names = {},
                                      bool store = false) {
-  veskor::testing::ScratchDir scratch;
+  veskor::testing::ScratchFolder scratch;
   auto in = scratch / "in";
   std::filesystem::create_directories(in);
   std::vector<std::string> argv = {"/usr/bin/zip", "-q", "-y", "-r", veskor::testing::unix_path(scratch / "out.zip")};

@@ -122,7 +122,7 @@ std::uint32_t width_at_start(const std::filesystem::path& file) {
 }
 
 TEST(WindowStateFacility, ReadsOnlyRegularFilesUpToTheSizeLimit) {
-  testing::ScratchFolder scratch("window-state");
+  testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty());
   std::string at_limit = saved_main;
   at_limit.resize(window_state_file_limit, ' ');
@@ -151,7 +151,7 @@ TEST(WindowStateFacility, ReadsOnlyRegularFilesUpToTheSizeLimit) {
 
 #ifndef _WIN32
 TEST(WindowStateFacility, AFifoInPlaceOfTheFileDoesNotHoldTheStart) {
-  testing::ScratchFolder scratch("window-state");
+  testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty());
   auto fifo = scratch / ".window-state.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

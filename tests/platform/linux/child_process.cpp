@@ -11,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/environment.h"
-
 extern char** environ;
 
 namespace veskor::testing {
@@ -69,16 +67,6 @@ ProgramResult run_program(const std::vector<std::string>& argv, const std::files
   result.exit_code = wait_child(*child, std::chrono::seconds(60));
   result.output = read_file(output);
   return result;
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (temp_folder() / "veskor-test-XXXXXX").string();
-  if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 std::string read_file(const std::filesystem::path& file) {

@@ -36,20 +36,6 @@ struct ProgramResult {
 // Runs a program to its end (bounded) with its output collected.
 ProgramResult run_program(const std::vector<std::string>& argv, const std::filesystem::path& scratch_folder);
 
-// A fresh folder under the temporary folder, removed with everything in it
-// when the owner ends.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::string_view bytes);
 

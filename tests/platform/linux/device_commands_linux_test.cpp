@@ -11,6 +11,7 @@
 #include "identity/commands.h"
 #include "openssl_oracle.h"
 #include "platform/linux/openssl_key_storage.h"
+#include "scratch_folder.h"
 
 namespace veskor::platform {
 namespace {

@@ -27,6 +27,7 @@
 #include "identity/sign_digest.h"
 #include "openssl_oracle.h"
 #include "platform/linux/unique_fd.h"
+#include "scratch_folder.h"
 
 namespace veskor::platform {
 namespace {

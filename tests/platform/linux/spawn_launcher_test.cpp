@@ -4,6 +4,7 @@
 
 #include "base/json.h"
 #include "linux_tools.h"
+#include "scratch_folder.h"
 #include "updates/installer_command.h"
 #include "updates/installer_launcher.h"
 
@@ -11,7 +12,7 @@ namespace veskor::updates {
 namespace {
 
 using veskor::testing::read_text;
-using veskor::testing::ScratchDir;
+using veskor::testing::ScratchFolder;
 
 // argv_recorder.py writes the arguments it received to $VESKOR_ARGV_RECORD.
 TEST(SpawnLauncher, TheProgramReceivesTheParametersAsWindowsWouldSplitThem) {
@@ -31,7 +32,7 @@ TEST(SpawnLauncher, TheProgramReceivesTheParametersAsWindowsWouldSplitThem) {
   auto launcher = make_system_installer_launcher();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDir scratch;
+    ScratchFolder scratch;
     auto record = scratch / "argv.json";
     setenv("VESKOR_ARGV_RECORD", veskor::testing::unix_path(record).c_str(), 1);
     EXPECT_GT(launcher->launch(recorder, c.parameters), launch_succeeded_above);

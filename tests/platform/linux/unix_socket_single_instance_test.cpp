@@ -67,7 +67,7 @@ TEST(UnixSocketSingleInstance, UsesOnlyAFolderOfThisUsersAloneWithMode0700) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScratchFolder scratch("single-instance");
+    testing::ScratchFolder scratch;
     ASSERT_FALSE(scratch.path().empty());
     fs::path folder = c.runtime_variable ? scratch / "runtime" : scratch / ("veskor-" + std::to_string(::getuid()));
     c.prepare(folder);
@@ -99,7 +99,7 @@ struct Received {
 };
 
 TEST(UnixSocketSingleInstance, StalledConnectionsDoNotHoldBackAHandOff) {
-  testing::ScratchFolder scratch("single-instance");
+  testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty());
   fs::path folder = scratch / "runtime";
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);

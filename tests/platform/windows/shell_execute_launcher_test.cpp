@@ -5,6 +5,7 @@
 #include "base/utf16.h"
 #include "command_line_arguments.h"
 #include "linux_tools.h"
+#include "scratch_folder.h"
 #include "minisign_tool.h"
 #include "updates/install.h"
 #include "updates/installer_launcher.h"
@@ -14,7 +15,7 @@ namespace veskor::updates {
 namespace {
 
 using veskor::testing::arguments_after_program;
-using veskor::testing::ScratchDir;
+using veskor::testing::ScratchFolder;
 
 std::string recorder_path() {
   std::string path = VESKOR_COMMAND_LINE_RECORDER;
@@ -40,7 +41,7 @@ class CommandLineRecord {
   }
 
  private:
-  ScratchDir dir_;
+  ScratchFolder dir_;
   std::filesystem::path file_ = dir_ / "command-line";
 };
 
@@ -108,7 +109,7 @@ TEST(ShellExecuteLauncher, InstallUpdateStartsTheInstallerWithItsCommandLine) {
                                      .relaunch = true,
                                      .program_args = {"veskor://open/x"}},
                          .request = {}};
-  ScratchDir temp;
+  ScratchFolder temp;
   std::vector<std::string> events;
   auto launcher = make_system_installer_launcher();
   HandOffPorts ports{.launcher = launcher.get(),

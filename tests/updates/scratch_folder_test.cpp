@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "linux_tools.h"
+#include "scratch_folder.h"
 
 namespace veskor::testing {
 namespace {
 
-TEST(ScratchDir, RemovalLeavesWhatLinksInsidePointAt) {
-  ScratchDir kept;
+TEST(ScratchFolder, RemovalLeavesWhatLinksInsidePointAt) {
+  ScratchFolder kept;
   std::filesystem::create_directories(kept / "folder");
   write_text(kept / "sentinel", "sentinel");
   write_text(kept / "folder" / "file", "file");
@@ -16,7 +17,7 @@ TEST(ScratchDir, RemovalLeavesWhatLinksInsidePointAt) {
 
   std::filesystem::path removed_path;
   {
-    ScratchDir removed;
+    ScratchFolder removed;
     removed_path = removed.path();
     const std::pair<std::string, std::string> links[] = {
         {"absolute-to-file", unix_path(kept / "sentinel")},
