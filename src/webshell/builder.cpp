@@ -48,13 +48,16 @@ AppHandle App::handle() const { return core_->handle(); }
 std::expected<int, std::string> App::run() {
   std::optional<std::string> setup_error;
   core_->loop_running_ = true;
-  int code = core_->backend_->run([this, &setup_error] {
+  // The loop's first event.
+  (void)core_->main_queue_->post([this, &setup_error] {
     if (!setup_) return;
     if (auto done = setup_(core_->handle()); !done) {
       setup_error = done.error();
       core_->backend_->exit(101);
     }
   });
+  int code = core_->backend_->run();
+  core_->main_queue_->close();
   core_->loop_running_ = false;
   core_->handle().cleanup_before_exit();
   if (setup_error) return std::unexpected(*setup_error);
