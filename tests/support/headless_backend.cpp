@@ -16,6 +16,8 @@ class HeadlessPlatformWindow final : public webshell::PlatformWindow {
     std::lock_guard lock(record_->mutex);
     auto found = record_->windows.find(label_);
     if (found != record_->windows.end() && found->second.events == &events_) found->second.events = nullptr;
+    record_->deleted.push_back(label_);
+    record_->changed.notify_all();
   }
 
   webshell::Status navigate(const std::string& url) override {

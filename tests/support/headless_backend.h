@@ -38,6 +38,7 @@ class HeadlessBackend final : public webshell::Backend {
     std::condition_variable changed;
     std::map<std::string, HeadlessWindow, std::less<>> windows;
     std::vector<std::string> created;  // labels, in order
+    std::vector<std::string> deleted;  // labels of the window objects the shell deleted, in order
     std::vector<std::string> opened;   // URLs handed to the system
     std::vector<RecordedDialog> dialogs;
     std::string engine_version = "120.0.1.2";
