@@ -22,7 +22,7 @@ class WindowTable {
  public:
   struct Entry {
     std::unique_ptr<WindowEvents> events;
-    // Declared last, so deleted first: a window may report while it goes.
+    // Declared last, so deleted first: the events outlive the window.
     std::unique_ptr<PlatformWindow> window;
   };
 
