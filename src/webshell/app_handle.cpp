@@ -12,50 +12,46 @@ const AppConfig& AppHandle::config() const { return core_->config_; }
 const std::vector<std::string>& AppHandle::args() const { return core_->args_; }
 
 bool AppHandle::has_window(std::string_view label) const {
-  return core_->call_on_main([&] { return std::expected<bool, std::string>(core_->backend_->has_window(label)); })
+  return core_->call_on_main([&] { return std::expected<bool, std::string>(core_->windows_.contains(label)); })
       .value_or(false);
 }
 
 Status AppHandle::create_window(WindowDescription description) const {
   auto core = core_;
-  return core->call_on_main([core, description = std::move(description)]() mutable -> Status {
-    std::string label = description.label;
-    if (core->backend_->has_window(label)) return std::unexpected("a window labelled '" + label + "' already exists");
-    if (auto created = core->backend_->create_window(std::move(description)); !created) return created;
-    AppHandle app(core);
-    for (auto& facility : core->facilities_) facility->on_window_created(app, label);
-    return {};
-  });
+  return core->call_on_main(
+      [core, description = std::move(description)]() mutable { return core->create_window(std::move(description)); });
 }
 
 Status AppHandle::set_min_inner_size(std::string_view label, LogicalSize size) const {
-  return core_->call_on_main([&] { return core_->backend_->set_min_inner_size(label, size); });
+  return core_->with_window(label, [&](PlatformWindow& window) { return window.set_min_inner_size(size); });
 }
 Status AppHandle::show(std::string_view label) const {
-  return core_->call_on_main([&] { return core_->backend_->show(label); });
+  return core_->with_window(label, [](PlatformWindow& window) { return window.show(); });
 }
 Status AppHandle::unminimize(std::string_view label) const {
-  return core_->call_on_main([&] { return core_->backend_->unminimize(label); });
+  return core_->with_window(label, [](PlatformWindow& window) { return window.unminimize(); });
 }
 Status AppHandle::set_focus(std::string_view label) const {
-  return core_->call_on_main([&] { return core_->backend_->set_focus(label); });
+  return core_->with_window(label, [](PlatformWindow& window) { return window.focus(); });
+}
+Status AppHandle::close(std::string_view label) const {
+  return core_->with_window(label, [](PlatformWindow& window) { return window.close(); });
 }
 Status AppHandle::navigate(std::string_view label, const std::string& url) const {
-  return core_->call_on_main([&] { return core_->backend_->navigate(label, url); });
+  return core_->with_window(label, [&](PlatformWindow& window) { return window.navigate(url); });
 }
 std::expected<std::string, std::string> AppHandle::current_url(std::string_view label) const {
-  return core_->call_on_main([&] { return core_->backend_->current_url(label); });
+  return core_->with_window(label, [](PlatformWindow& window) { return window.current_url(); });
 }
 std::expected<WindowGeometry, std::string> AppHandle::geometry(std::string_view label) const {
-  return core_->call_on_main([&] { return core_->backend_->geometry(label); });
+  return core_->with_window(label, [](PlatformWindow& window) { return window.geometry(); });
 }
 Status AppHandle::set_geometry(std::string_view label, const WindowGeometry& geometry) const {
-  return core_->call_on_main([&] { return core_->backend_->set_geometry(label, geometry); });
+  return core_->with_window(label, [&](PlatformWindow& window) { return window.set_geometry(geometry); });
 }
 std::vector<std::string> AppHandle::window_labels() const {
   using Labels = std::expected<std::vector<std::string>, std::string>;
-  return core_->call_on_main([&] { return Labels(core_->backend_->window_labels()); })
-      .value_or(std::vector<std::string>{});
+  return core_->call_on_main([&] { return Labels(core_->windows_.labels()); }).value_or(std::vector<std::string>{});
 }
 std::expected<std::string, std::string> AppHandle::engine_version() const {
   return core_->call_on_main([&] { return core_->backend_->engine_version(); });
@@ -65,7 +61,7 @@ Status AppHandle::open_with_system(const std::string& url) const { return core_-
 
 void AppHandle::show_message_dialog(MessageDialog dialog, std::function<void(bool)> answered) const {
   auto core = core_;
-  core->backend_->post([core, dialog = std::move(dialog), answered = std::move(answered)]() mutable {
+  (void)core->main_queue_->post([core, dialog = std::move(dialog), answered = std::move(answered)]() mutable {
     core->backend_->show_message_dialog(std::move(dialog), std::move(answered));
   });
 }
@@ -107,14 +103,14 @@ void AppHandle::emit(std::string_view name, const std::string& payload) const {
   for (const auto& listener : matching) (*listener)(payload);
 }
 
-void AppHandle::post_to_main(std::function<void()> task) const { core_->backend_->post(std::move(task)); }
+void AppHandle::post_to_main(std::function<void()> task) const { (void)core_->main_queue_->post(std::move(task)); }
 void AppHandle::spawn(std::function<void()> task) const { core_->runtime_.spawn(std::move(task)); }
 AsyncRuntime& AppHandle::runtime() const { return core_->runtime_; }
 
 bool AppHandle::request_exit(int code) const {
   if (!core_->loop_running_) return false;
   auto core = core_;
-  return core->backend_->post([core, code] { core->backend_->exit(code); });
+  return core->main_queue_->post([core, code] { core->backend_->exit(code); });
 }
 
 void AppHandle::cleanup_before_exit() const {

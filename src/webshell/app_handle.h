@@ -46,6 +46,8 @@ class AppHandle {
   Status show(std::string_view label) const;
   Status unminimize(std::string_view label) const;
   Status set_focus(std::string_view label) const;
+  // As if a person closed it: the close request and the destruction follow.
+  Status close(std::string_view label) const;
   Status navigate(std::string_view label, const std::string& url) const;
   std::expected<std::string, std::string> current_url(std::string_view label) const;
   std::expected<WindowGeometry, std::string> geometry(std::string_view label) const;

@@ -46,15 +46,15 @@ App::App(std::shared_ptr<AppCore> core, SetupStep setup) : core_(std::move(core)
 AppHandle App::handle() const { return core_->handle(); }
 
 std::expected<int, std::string> App::run() {
-  std::optional<std::string> setup_error;
   core_->loop_running_ = true;
-  int code = core_->backend_->run([this, &setup_error] {
-    if (!setup_) return;
-    if (auto done = setup_(core_->handle()); !done) {
-      setup_error = done.error();
-      core_->backend_->exit(101);
-    }
-  });
+  // Before the loop takes any task: whatever was posted meanwhile finds the
+  // setup done. A failed setup step ends the loop before it starts.
+  std::optional<std::string> setup_error;
+  if (setup_) {
+    if (auto done = setup_(core_->handle()); !done) setup_error = done.error();
+  }
+  int code = setup_error ? 101 : core_->backend_->run();
+  core_->main_queue_->close();
   core_->loop_running_ = false;
   core_->handle().cleanup_before_exit();
   if (setup_error) return std::unexpected(*setup_error);

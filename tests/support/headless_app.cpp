@@ -1,5 +1,7 @@
 #include "headless_app.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <future>
 #include <stdexcept>
@@ -47,13 +49,34 @@ HeadlessApp::~HeadlessApp() {
 }
 
 void HeadlessApp::show(const std::string& label, const std::string& url) {
+  if (!app_->has_window(label)) {
+    webshell::WindowDescription description;
+    description.label = label;
+    description.url = url;
+    if (auto created = app_->create_window(std::move(description)); !created) {
+      ADD_FAILURE() << "the window " << label << " was not made: " << created.error();
+      return;
+    }
+  }
+  // The page is there already, as if the engine had loaded it.
   std::lock_guard lock(record_->mutex);
-  record_->windows[label].url = url;
+  record_->windows.at(label).url = url;
 }
 
 void HeadlessApp::send(webshell::Invoke invoke) {
-  app_->post_to_main(
-      [backend = backend_, invoke = std::move(invoke)]() mutable { backend->send_invoke(std::move(invoke)); });
+  app_->post_to_main([app = *app_, backend = backend_, invoke = std::move(invoke)]() mutable {
+    // A label without a window stands for a window that closed right after
+    // its page sent the call: the call is on its way, the window is not.
+    std::string label = invoke.caller.window_label;
+    bool gone = !app.has_window(label);
+    if (gone) {
+      webshell::WindowDescription description;
+      description.label = label;
+      (void)app.create_window(std::move(description));
+    }
+    (void)backend->send_invoke(std::move(invoke));
+    if (gone) backend->destroy_window(label);
+  });
 }
 
 std::optional<Reply> HeadlessApp::call(const std::string& command, const Json& args, const std::string& label) {

@@ -26,10 +26,12 @@ class HeadlessApp {
   HeadlessApp(const HeadlessApp&) = delete;
   HeadlessApp& operator=(const HeadlessApp&) = delete;
 
-  // The address the window with this label shows from now on.
+  // The address the window with this label shows from now on; the window
+  // is made when there is none.
   void show(const std::string& label, const std::string& url);
   // Sends a bridge call from the window and returns at once; the reply
-  // arrives through `respond`.
+  // arrives through `respond`. A label that names no window sends it from a
+  // window that closes right after.
   void send(webshell::Invoke invoke);
   // Sends a call and waits (bounded) for its reply; nothing when none came.
   std::optional<Reply> call(const std::string& command, const Json& args, const std::string& label = "main");

@@ -5,130 +5,125 @@
 namespace veskor::testing {
 namespace {
 
-std::unexpected<std::string> no_window(std::string_view label) {
-  return std::unexpected("no window labelled '" + std::string(label) + "'");
-}
+// One window: every request lands in its entry of the record.
+class HeadlessPlatformWindow final : public webshell::PlatformWindow {
+ public:
+  HeadlessPlatformWindow(std::shared_ptr<HeadlessBackend::Record> record, std::string label,
+                         webshell::WindowEvents& events)
+      : record_(std::move(record)), label_(std::move(label)), events_(events) {}
+
+  ~HeadlessPlatformWindow() override {
+    std::lock_guard lock(record_->mutex);
+    auto found = record_->windows.find(label_);
+    if (found != record_->windows.end() && found->second.events == &events_) found->second.events = nullptr;
+    record_->deleted.push_back(label_);
+    record_->changed.notify_all();
+  }
+
+  webshell::Status navigate(const std::string& url) override {
+    return update("navigate " + url, [&](HeadlessWindow& window) { window.url = url; });
+  }
+  std::expected<std::string, std::string> current_url() override {
+    std::lock_guard lock(record_->mutex);
+    return entry().url;
+  }
+  std::expected<webshell::WindowGeometry, std::string> geometry() override {
+    std::lock_guard lock(record_->mutex);
+    return entry().geometry;
+  }
+  webshell::Status set_geometry(const webshell::WindowGeometry& geometry) override {
+    return update({}, [&](HeadlessWindow& window) { window.geometry = geometry; });
+  }
+  webshell::Status set_min_inner_size(webshell::LogicalSize size) override {
+    std::string call =
+        "min " + std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
+    return update(call, [&](HeadlessWindow& window) { window.description.min_inner_size = size; });
+  }
+  webshell::Status show() override { return update("show"); }
+  webshell::Status unminimize() override { return update("unminimize"); }
+  webshell::Status focus() override { return update("focus"); }
+  webshell::Status close() override {
+    (void)update("close");
+    // As a person closing it: asked first, then gone.
+    events_.on_event(webshell::WindowEvent::CloseRequested);
+    {
+      std::lock_guard lock(record_->mutex);
+      entry().events = nullptr;
+      record_->changed.notify_all();
+    }
+    events_.on_event(webshell::WindowEvent::Destroyed);
+    return {};
+  }
+
+ private:
+  // The entry exists while the object does: the shell made the window under
+  // this label and the record never forgets a window.
+  HeadlessWindow& entry() { return record_->windows.at(label_); }
+
+  webshell::Status update(std::string call, const std::function<void(HeadlessWindow&)>& change = {}) {
+    std::lock_guard lock(record_->mutex);
+    HeadlessWindow& window = entry();
+    if (!call.empty()) window.calls.push_back(std::move(call));
+    if (change) change(window);
+    record_->changed.notify_all();
+    return {};
+  }
+
+  std::shared_ptr<HeadlessBackend::Record> record_;
+  std::string label_;
+  webshell::WindowEvents& events_;
+};
 
 }  // namespace
 
-bool HeadlessBackend::post(std::function<void()> task) {
+void HeadlessBackend::attach(const webshell::AppConfig&, std::shared_ptr<webshell::MainQueue> main_queue) {
+  main_queue_ = std::move(main_queue);
+}
+
+bool HeadlessBackend::wake() {
   {
-    std::lock_guard lock(queue_mutex_);
-    if (closed_) return false;
-    queue_.push_back(std::move(task));
+    std::lock_guard lock(loop_mutex_);
+    woken_ = true;
   }
-  queue_changed_.notify_one();
+  loop_changed_.notify_one();
   return true;
 }
 
-int HeadlessBackend::run(std::function<void()> on_started) {
-  running_ = true;
-  on_started();
+int HeadlessBackend::run() {
   for (;;) {
-    std::function<void()> task;
     {
-      std::unique_lock lock(queue_mutex_);
-      queue_changed_.wait(lock, [this] { return exit_code_.has_value() || !queue_.empty(); });
-      if (exit_code_) break;
-      task = std::move(queue_.front());
-      queue_.pop_front();
+      std::unique_lock lock(loop_mutex_);
+      loop_changed_.wait(lock, [this] { return exit_code_.has_value() || woken_; });
+      if (exit_code_) return *exit_code_;
+      woken_ = false;
     }
-    task();
+    main_queue_->drain();
   }
-  std::lock_guard lock(queue_mutex_);
-  closed_ = true;
-  queue_.clear();
-  running_ = false;
-  return *exit_code_;
 }
 
 void HeadlessBackend::exit(int code) {
   {
-    std::lock_guard lock(queue_mutex_);
+    std::lock_guard lock(loop_mutex_);
     exit_code_ = code;
   }
-  queue_changed_.notify_all();
+  loop_changed_.notify_all();
 }
 
-webshell::Status HeadlessBackend::create_window(webshell::WindowDescription description) {
+std::expected<std::unique_ptr<webshell::PlatformWindow>, std::string> HeadlessBackend::create_window(
+    webshell::WindowDescription description, webshell::WindowEvents& events) {
   std::lock_guard lock(record_->mutex);
   if (record_->fail_create) return std::unexpected(std::string("window creation failed"));
   HeadlessWindow window;
   window.url = description.url;
   window.geometry.width = static_cast<std::uint32_t>(description.inner_size.width);
   window.geometry.height = static_cast<std::uint32_t>(description.inner_size.height);
+  window.events = &events;
   std::string label = description.label;
   window.description = std::move(description);
   record_->windows.insert_or_assign(label, std::move(window));
   record_->created.push_back(label);
   record_->changed.notify_all();
-  return {};
-}
-
-bool HeadlessBackend::has_window(std::string_view label) {
-  std::lock_guard lock(record_->mutex);
-  return record_->windows.contains(label);
-}
-
-#define VESKOR_RECORD_CALL(label, text)                  \
-  std::lock_guard lock(record_->mutex);                  \
-  auto found = record_->windows.find(label);             \
-  if (found == record_->windows.end()) return no_window(label); \
-  found->second.calls.push_back(text);                   \
-  record_->changed.notify_all()
-
-webshell::Status HeadlessBackend::set_min_inner_size(std::string_view label, webshell::LogicalSize size) {
-  VESKOR_RECORD_CALL(label, "min " + std::to_string(static_cast<int>(size.width)) + "x" +
-                                std::to_string(static_cast<int>(size.height)));
-  found->second.description.min_inner_size = size;
-  return {};
-}
-webshell::Status HeadlessBackend::show(std::string_view label) {
-  VESKOR_RECORD_CALL(label, "show");
-  return {};
-}
-webshell::Status HeadlessBackend::unminimize(std::string_view label) {
-  VESKOR_RECORD_CALL(label, "unminimize");
-  return {};
-}
-webshell::Status HeadlessBackend::set_focus(std::string_view label) {
-  VESKOR_RECORD_CALL(label, "focus");
-  return {};
-}
-webshell::Status HeadlessBackend::navigate(std::string_view label, const std::string& url) {
-  VESKOR_RECORD_CALL(label, "navigate " + url);
-  found->second.url = url;
-  return {};
-}
-#undef VESKOR_RECORD_CALL
-
-std::expected<std::string, std::string> HeadlessBackend::current_url(std::string_view label) {
-  std::lock_guard lock(record_->mutex);
-  auto found = record_->windows.find(label);
-  if (found == record_->windows.end()) return no_window(label);
-  return found->second.url;
-}
-
-std::expected<webshell::WindowGeometry, std::string> HeadlessBackend::geometry(std::string_view label) {
-  std::lock_guard lock(record_->mutex);
-  auto found = record_->windows.find(label);
-  if (found == record_->windows.end()) return no_window(label);
-  return found->second.geometry;
-}
-
-webshell::Status HeadlessBackend::set_geometry(std::string_view label, const webshell::WindowGeometry& geometry) {
-  std::lock_guard lock(record_->mutex);
-  auto found = record_->windows.find(label);
-  if (found == record_->windows.end()) return no_window(label);
-  found->second.geometry = geometry;
-  return {};
-}
-
-std::vector<std::string> HeadlessBackend::window_labels() {
-  std::lock_guard lock(record_->mutex);
-  std::vector<std::string> labels;
-  for (const auto& [label, window] : record_->windows) labels.push_back(label);
-  return labels;
+  return std::make_unique<HeadlessPlatformWindow>(record_, std::move(label), events);
 }
 
 std::expected<std::string, std::string> HeadlessBackend::engine_version() {
@@ -155,7 +150,7 @@ bool HeadlessBackend::start_navigation(const std::string& label, const std::stri
   {
     std::lock_guard lock(record_->mutex);
     auto found = record_->windows.find(label);
-    if (found == record_->windows.end()) return false;
+    if (found == record_->windows.end() || !found->second.events) return false;
     handler = found->second.description.on_navigation;
   }
   auto parsed = parse_url(url);
@@ -172,24 +167,35 @@ void HeadlessBackend::request_new_window(const std::string& label, const std::st
   {
     std::lock_guard lock(record_->mutex);
     auto found = record_->windows.find(label);
-    if (found == record_->windows.end()) return;
+    if (found == record_->windows.end() || !found->second.events) return;
     handler = found->second.description.on_new_window;
   }
   auto parsed = parse_url(url.empty() ? "about:blank" : url);
   if (parsed && handler) handler(*parsed);
 }
 
-void HeadlessBackend::send_invoke(webshell::Invoke invoke) {
-  if (listener_) listener_->on_invoke(std::move(invoke));
+bool HeadlessBackend::send_invoke(webshell::Invoke invoke) {
+  webshell::WindowEvents* events = nullptr;
+  {
+    std::lock_guard lock(record_->mutex);
+    auto found = record_->windows.find(invoke.caller.window_label);
+    if (found != record_->windows.end()) events = found->second.events;
+  }
+  if (!events) return false;
+  events->on_invoke(std::move(invoke));
+  return true;
 }
 
 void HeadlessBackend::destroy_window(const std::string& label) {
+  webshell::WindowEvents* events = nullptr;
   {
     std::lock_guard lock(record_->mutex);
-    if (record_->windows.erase(label) == 0) return;
+    auto found = record_->windows.find(label);
+    if (found == record_->windows.end() || !found->second.events) return;
+    events = std::exchange(found->second.events, nullptr);
     record_->changed.notify_all();
   }
-  if (listener_) listener_->on_window_event(label, webshell::WindowEvent::Destroyed);
+  events->on_event(webshell::WindowEvent::Destroyed);
 }
 
 }  // namespace veskor::testing

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct HeadlessWindow {
   webshell::WindowDescription description;
   std::string url;
   webshell::WindowGeometry geometry;
-  std::vector<std::string> calls;  // "show", "unminimize", "focus", "min 900x600", "navigate <url>"
+  std::vector<std::string> calls;            // "show", "unminimize", "focus", "min 900x600", "navigate <url>"
+  webshell::WindowEvents* events = nullptr;  // the shell's, while the window object lives
 };
 
 struct RecordedDialog {
@@ -29,11 +31,14 @@ struct RecordedDialog {
 class HeadlessBackend final : public webshell::Backend {
  public:
   // Shared with the test after the backend moved into the application.
+  // Windows are kept under the label the shell made them with, also once
+  // destroyed objects are gone, so a test can read what happened to them.
   struct Record {
     std::mutex mutex;
     std::condition_variable changed;
     std::map<std::string, HeadlessWindow, std::less<>> windows;
     std::vector<std::string> created;  // labels, in order
+    std::vector<std::string> deleted;  // labels of the window objects the shell deleted, in order
     std::vector<std::string> opened;   // URLs handed to the system
     std::vector<RecordedDialog> dialogs;
     std::string engine_version = "120.0.1.2";
@@ -43,41 +48,32 @@ class HeadlessBackend final : public webshell::Backend {
 
   explicit HeadlessBackend(std::shared_ptr<Record> record) : record_(std::move(record)) {}
 
-  void set_listener(webshell::BackendListener* listener) override { listener_ = listener; }
-  void set_app_config(const webshell::AppConfig*) override {}
-  bool post(std::function<void()> task) override;
-  int run(std::function<void()> on_started) override;
+  void attach(const webshell::AppConfig&, std::shared_ptr<webshell::MainQueue> main_queue) override;
+  bool wake() override;
+  int run() override;
   void exit(int code) override;
 
-  webshell::Status create_window(webshell::WindowDescription description) override;
-  bool has_window(std::string_view label) override;
-  webshell::Status set_min_inner_size(std::string_view label, webshell::LogicalSize size) override;
-  webshell::Status show(std::string_view label) override;
-  webshell::Status unminimize(std::string_view label) override;
-  webshell::Status set_focus(std::string_view label) override;
-  webshell::Status navigate(std::string_view label, const std::string& url) override;
-  std::expected<std::string, std::string> current_url(std::string_view label) override;
-  std::expected<webshell::WindowGeometry, std::string> geometry(std::string_view label) override;
-  webshell::Status set_geometry(std::string_view label, const webshell::WindowGeometry& geometry) override;
-  std::vector<std::string> window_labels() override;
+  std::expected<std::unique_ptr<webshell::PlatformWindow>, std::string> create_window(
+      webshell::WindowDescription description, webshell::WindowEvents& events) override;
   std::expected<std::string, std::string> engine_version() override;
   webshell::Status open_with_system(const std::string& url) override;
   void show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) override;
 
-  // Playing the engine (main thread, i.e. from a posted task).
+  // Playing the engine (main thread, i.e. from a posted task), on the live
+  // window with this label; false or nothing when there is none.
   bool start_navigation(const std::string& label, const std::string& url);
   void request_new_window(const std::string& label, const std::string& url);
-  void send_invoke(webshell::Invoke invoke);
+  // From the window `invoke.caller.window_label` names.
+  bool send_invoke(webshell::Invoke invoke);
+  // The native window is gone (a person closed it, say).
   void destroy_window(const std::string& label);
 
  private:
   std::shared_ptr<Record> record_;
-  webshell::BackendListener* listener_ = nullptr;
-  std::mutex queue_mutex_;
-  std::condition_variable queue_changed_;
-  std::deque<std::function<void()>> queue_;
-  bool running_ = false;
-  bool closed_ = false;
+  std::shared_ptr<webshell::MainQueue> main_queue_;
+  std::mutex loop_mutex_;
+  std::condition_variable loop_changed_;
+  bool woken_ = false;
   std::optional<int> exit_code_;
 };
 

@@ -8,7 +8,6 @@
 
 #include "base/json.h"
 #include "base/url.h"
-#include "platform/linux/gtk_backend.h"
 #include "platform/linux/gtk_window.h"
 #include "webshell/bridge_script.h"
 #include "webshell/local_origin.h"
@@ -80,12 +79,13 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   webshell::Invoke invoke;
   invoke.command = request["command"].get<std::string>();
   invoke.args = request.contains("args") ? request["args"] : Json::object();
-  invoke.caller = {window->label, sender, parsed && webshell::is_local_origin(*parsed)};
+  invoke.caller.url = sender;
+  invoke.caller.packaged_page = parsed && webshell::is_local_origin(*parsed);
   auto pending = std::make_shared<PendingReply>(webkit_script_message_reply_ref(reply),
                                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))));
-  GtkBackend* backend = window->backend;
-  invoke.respond = [backend, pending](webshell::InvokeResult result) {
-    backend->post([pending, result = std::move(result)] {
+  invoke.respond = [main_queue = window->main_queue, pending](webshell::InvokeResult result) {
+    // Once the loop has ended there is no page left to answer.
+    (void)main_queue->post([pending, result = std::move(result)] {
       if (result) {
         std::string json = result->dump();
         JSCValue* value = jsc_value_new_string(pending->context, json.c_str());
@@ -96,7 +96,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
       }
     });
   };
-  backend->deliver_invoke(std::move(invoke));
+  window->events->on_invoke(std::move(invoke));
   return TRUE;
 }
 

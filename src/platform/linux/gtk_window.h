@@ -1,9 +1,13 @@
-// One window of the GTK backend: a top-level GtkWindow holding one webview.
+// What the signal handlers of one GTK window share: the top-level GtkWindow,
+// its webview, and the shell's interface for the window's reports.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "webshell/main_queue.h"
+#include "webshell/platform_window.h"
 #include "webshell/window.h"
 
 typedef struct _GtkWidget GtkWidget;
@@ -29,18 +33,20 @@ struct TopLevelLoad {
 };
 
 struct GtkShellWindow {
-  GtkBackend* backend = nullptr;
-  std::string label;
-  GtkWidget* window = nullptr;
+  webshell::WindowEvents* events = nullptr;
+  std::shared_ptr<webshell::MainQueue> main_queue;  // bridge replies leave from the main thread
+  GtkWidget* window = nullptr;                      // null once the native window is gone
   WebKitWebView* view = nullptr;
   webshell::WindowDescription description;
+  // Read when the window reports and when it is placed, so it still answers
+  // while the native window goes away.
   webshell::WindowGeometry last_geometry;
   TopLevelLoad top_level_load;
   std::string followed_link;  // reported by the window's document, for the next policy question
 };
 
 // Makes the webview of `window` with the shell's settings, scripts, bridge and
-// navigation decisions wired to the backend; `top_level_guard` guards windows
+// navigation decisions wired to the window's reports; `top_level_guard` guards windows
 // that have a navigation rule.
 WebKitWebView* make_webview(GtkShellWindow& window, WebKitUserContentFilter* top_level_guard);
 

@@ -4,10 +4,8 @@
 
 #include <windows.h>
 
-#include <deque>
-#include <map>
+#include <expected>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "webshell/backend.h"
@@ -15,48 +13,35 @@
 namespace veskor::platform {
 
 class Win32Backend final : public webshell::Backend {
+  struct DestroyWindowDeleter {
+    void operator()(HWND hwnd) const { DestroyWindow(hwnd); }
+  };
+  using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, DestroyWindowDeleter>;
+
  public:
-  Win32Backend();
-  ~Win32Backend() override;
+  // Registers the window classes and makes the message-only window that
+  // wakes the loop.
+  static std::expected<std::unique_ptr<Win32Backend>, std::string> create();
+  explicit Win32Backend(WindowHandle dispatcher) : dispatcher_(std::move(dispatcher)) {}
 
-  void set_listener(webshell::BackendListener* listener) override { listener_ = listener; }
-  void set_app_config(const webshell::AppConfig* config) override { config_ = config; }
-
-  bool post(std::function<void()> task) override;
-  int run(std::function<void()> on_started) override;
+  void attach(const webshell::AppConfig& config, std::shared_ptr<webshell::MainQueue> main_queue) override;
+  bool wake() override;
+  int run() override;
   void exit(int code) override;
 
-  webshell::Status create_window(webshell::WindowDescription description) override;
-  bool has_window(std::string_view label) override;
-  webshell::Status set_min_inner_size(std::string_view label, webshell::LogicalSize size) override;
-  webshell::Status show(std::string_view label) override;
-  webshell::Status unminimize(std::string_view label) override;
-  webshell::Status set_focus(std::string_view label) override;
-  webshell::Status navigate(std::string_view label, const std::string& url) override;
-  std::expected<std::string, std::string> current_url(std::string_view label) override;
-  std::expected<webshell::WindowGeometry, std::string> geometry(std::string_view label) override;
-  webshell::Status set_geometry(std::string_view label, const webshell::WindowGeometry& geometry) override;
-  std::vector<std::string> window_labels() override;
+  std::expected<std::unique_ptr<webshell::PlatformWindow>, std::string> create_window(
+      webshell::WindowDescription description, webshell::WindowEvents& events) override;
   std::expected<std::string, std::string> engine_version() override;
   webshell::Status open_with_system(const std::string& url) override;
   void show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) override;
 
-  struct Window;
-  void window_destroyed(const std::string& label);
-  void drain();
-
  private:
-  Window* find(std::string_view label);
+  static LRESULT CALLBACK dispatcher_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-  webshell::BackendListener* listener_ = nullptr;
   const webshell::AppConfig* config_ = nullptr;
-  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
-  HWND dispatcher_ = nullptr;  // message-only window that runs posted tasks
+  std::shared_ptr<webshell::MainQueue> main_queue_;
+  WindowHandle dispatcher_;  // message-only window: a wake is a message to it
   int exit_code_ = 0;
-
-  std::mutex posted_mutex_;
-  std::deque<std::function<void()>> posted_;
-  bool closed_ = false;
 };
 
 }  // namespace veskor::platform
