@@ -1,8 +1,8 @@
 #include "base/atomic_file.h"
 
-#include <fstream>
-
 #include <sodium.h>
+
+#include <fstream>
 
 #include "base/encoding.h"
 

@@ -1,8 +1,7 @@
-#include "base/environment.h"
-
 #include <cstdlib>
 #include <fstream>
 
+#include "base/environment.h"
 #include "base/utf8.h"
 
 namespace veskor {

@@ -23,7 +23,8 @@ std::string application_identifier(std::string_view service_host);
 std::string content_security_policy(std::string_view service_host);
 
 // Settings of the shell's facilities, by facility name.
-std::map<std::string, Json, std::less<>> facility_config(std::string_view service_host, std::string_view updater_pubkey);
+std::map<std::string, Json, std::less<>> facility_config(std::string_view service_host,
+                                                         std::string_view updater_pubkey);
 
 class AppContext {
  public:

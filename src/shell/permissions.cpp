@@ -59,9 +59,8 @@ ResolvedGrant resolve_grant(const Grant& grant) {
 
 bool check_permission(const ResolvedGrant& grant, std::string_view command, const webshell::Caller& caller) {
   std::optional<Url> url = parse_url(caller.url);
-  return std::ranges::any_of(grant, [&](const GrantEntry& entry) {
-    return entry.command == command && takes_caller(entry, caller, url);
-  });
+  return std::ranges::any_of(
+      grant, [&](const GrantEntry& entry) { return entry.command == command && takes_caller(entry, caller, url); });
 }
 
 }  // namespace veskor::shell

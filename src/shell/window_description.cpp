@@ -11,8 +11,8 @@ namespace veskor::shell {
 
 std::string resolve_first_url(const std::string& first_url) {
   if (std::optional<Url> absolute = parse_url(first_url)) return absolute->href();
-  std::optional<Url> root = parse_url(std::string(webshell::local_origin.scheme) + "://" +
-                                      std::string(webshell::local_origin.host) + "/");
+  std::optional<Url> root =
+      parse_url(std::string(webshell::local_origin.scheme) + "://" + std::string(webshell::local_origin.host) + "/");
   std::optional<Url> packaged = root ? parse_url(first_url, &*root) : std::nullopt;
   // Only a broken local-origin constant gets here; the shell then reports the load itself.
   return packaged ? packaged->href() : first_url;

@@ -41,7 +41,8 @@ void run_update_cycle(const UpdateServices& services) {
 void show_restart_prompt(const UpdateServices& services) {
   auto version = services.ready->version();
   if (!version) return;
-  services.show_dialog(restart_prompt(*version), [services](bool restart_now) { on_prompt_answer(services, restart_now); });
+  services.show_dialog(restart_prompt(*version),
+                       [services](bool restart_now) { on_prompt_answer(services, restart_now); });
 }
 
 void on_prompt_answer(const UpdateServices& services, bool restart_now) {

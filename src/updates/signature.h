@@ -15,14 +15,11 @@ namespace veskor::updates {
 // characters). `version` is the offered version that a "version:" field of
 // the trusted comment, when there is one, must name. Each failed check has
 // its own error, checked in the format's order; nothing passes after one.
-std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data,
-                                                         std::string_view signature,
-                                                         std::string_view version,
-                                                         std::string_view pubkey);
+std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data, std::string_view signature,
+                                                         std::string_view version, std::string_view pubkey);
 
 // The same, with the updater key fixed into the program.
-std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data,
-                                                         std::string_view signature,
+std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data, std::string_view signature,
                                                          std::string_view version);
 
 }  // namespace veskor::updates

@@ -27,9 +27,9 @@ struct AppConfig {
   std::string version;
   std::string identifier;
   std::span<const PackagedFile> packaged_files;
-  std::string content_security_policy;  // sent with every packaged page
+  std::string content_security_policy;                       // sent with every packaged page
   std::map<std::string, Json, std::less<>> facility_config;  // by facility name
-  PermissionCheck permission_check;  // absent: every call is refused
+  PermissionCheck permission_check;                          // absent: every call is refused
 };
 
 }  // namespace veskor::webshell

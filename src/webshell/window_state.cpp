@@ -37,8 +37,16 @@ std::optional<WindowGeometry> geometry_from(const Json& entry) {
   for (const char* flag : {"maximized", "visible", "decorated", "fullscreen"}) {
     if (!entry.contains(flag) || !entry[flag].is_boolean()) return std::nullopt;
   }
-  return WindowGeometry{*width, *height, *x, *y, *prev_x, *prev_y, entry["maximized"].get<bool>(),
-                        entry["visible"].get<bool>(), entry["decorated"].get<bool>(), entry["fullscreen"].get<bool>()};
+  return WindowGeometry{*width,
+                        *height,
+                        *x,
+                        *y,
+                        *prev_x,
+                        *prev_y,
+                        entry["maximized"].get<bool>(),
+                        entry["visible"].get<bool>(),
+                        entry["decorated"].get<bool>(),
+                        entry["fullscreen"].get<bool>()};
 }
 
 }  // namespace

@@ -22,14 +22,15 @@ constexpr std::string_view no_bidi_rule = "Wine's IdnToAscii does not apply the 
 constexpr std::string_view joiner_dropped =
     "Wine's IdnToAscii drops joiners (transitional processing); refused here, as ContextJ needs "
     "tables only the library has";
-constexpr std::string_view wine_refuses_ignored =
-    "ignored by UTS #46 (Unicode 15.1); Wine's IdnToAscii refuses it";
+constexpr std::string_view wine_refuses_ignored = "ignored by UTS #46 (Unicode 15.1); Wine's IdnToAscii refuses it";
 constexpr std::string_view wine_refuses_mapped =
     "UTS #46 maps it to a valid character; Wine's IdnToAscii refuses it (not in Unicode 3.2)";
 constexpr std::string_view wine_sharp_s =
     "U+1E9E maps to U+00DF in UTS #46 (Unicode 15.1); Wine's IdnToAscii maps it to ss";
 constexpr SkippedCase toascii_skips[] = {
-    {"\xD9\x8A" "a", no_bidi_rule},
+    {"\xD9\x8A"
+     "a",
+     no_bidi_rule},
     {"look\xD6\xBEout.net", no_bidi_rule},
     {"\xE0\xB7\x81\xE0\xB7\x8A\xE2\x80\x8D\xE0\xB6\xBB\xE0\xB7\x93", joiner_dropped},
     {"\xD9\x86\xD8\xA7\xD9\x85\xD9\x87\xE2\x80\x8C\xD8\xA7\xDB\x8C", joiner_dropped},
@@ -46,8 +47,7 @@ constexpr SkippedCase toascii_skips[] = {
     {"\xE1\xBA\x9E.foo.com", wine_sharp_s},
 };
 #else
-constexpr std::string_view idna2008_disallowed =
-    "valid in UTS #46, DISALLOWED in the IDNA2008 tables libidn2 applies";
+constexpr std::string_view idna2008_disallowed = "valid in UTS #46, DISALLOWED in the IDNA2008 tables libidn2 applies";
 constexpr std::string_view libidn2_refuses_mapped =
     "UTS #46 maps it to a valid character; libidn2 refuses it (IDN2_DISALLOWED)";
 constexpr std::string_view libidn2_old_ignored =
@@ -57,8 +57,7 @@ constexpr std::string_view libidn2_old_sharp_s =
 constexpr SkippedCase toascii_skips[] = {
     {"a\xE2\x80\xA0--", idna2008_disallowed},
     {"-\xE2\x80\xA0", idna2008_disallowed},
-    {"x01234567890123456789012345678901234567890123456789012345678901\xE2\x80\xA0",
-     idna2008_disallowed},
+    {"x01234567890123456789012345678901234567890123456789012345678901\xE2\x80\xA0", idna2008_disallowed},
     {"www.lookout\xE2\x80\xA7net", idna2008_disallowed},
     {"\xE2\x99\xA5.net", idna2008_disallowed},
     {"look\xE1\xA0\x8Eout.net", libidn2_old_ignored},
@@ -97,9 +96,14 @@ TEST(DomainToAscii, AsciiNamesAreOnlyLowerCased) {
     std::string_view input, output;
   };
   const Case cases[] = {
-      {"ExAmPle.COM", "example.com"}, {"xn--a", "xn--a"},       {"XN--ZCA", "xn--zca"},
-      {"-x-.y", "-x-.y"},             {"a..b.", "a..b."},       {"ab--c", "ab--c"},
-      {"a_b=c", "a_b=c"},             {"123", "123"},
+      {"ExAmPle.COM", "example.com"},
+      {"xn--a", "xn--a"},
+      {"XN--ZCA", "xn--zca"},
+      {"-x-.y", "-x-.y"},
+      {"a..b.", "a..b."},
+      {"ab--c", "ab--c"},
+      {"a_b=c", "a_b=c"},
+      {"123", "123"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -125,18 +129,18 @@ TEST(DomainToAscii, NonAsciiNames) {
       {"xn--tda.\u00FC", "xn--tda.xn--tda"},
       {"XN--TDA.\u00FC", "xn--tda.xn--tda"},
       {"\u00FC..x", "xn--tda..x"},
-      {"fa\u00DF.de", "xn--fa-hia.de"},                          // kept, not "ss"
+      {"fa\u00DF.de", "xn--fa-hia.de"},                            // kept, not "ss"
       {"\u03B2\u03CC\u03BB\u03BF\u03C2.com", "xn--nxasmm1c.com"},  // final sigma kept
       {"-\u00DF-", "xn-----gia"},
       {"\u2260.com", "xn--1ch.com"},
-      {"a\u200Db", std::nullopt},           // a joiner out of context
+      {"a\u200Db", std::nullopt},  // a joiner out of context
       {"a\u200Cb", std::nullopt},
-      {"xn--a.\u00FC", std::nullopt},        // decodes to U+0080
-      {"xn--ab-.\u00FC", std::nullopt},      // decodes to ASCII only
-      {"xn--.\u00FC", std::nullopt},         // decodes to nothing
-      {"xn--te\u0161la", std::nullopt},      // A-label prefix on non-ASCII text
-      {"\xC3\xBC\xFF.com", std::nullopt},    // not UTF-8
-      {"\u00AD", std::nullopt},              // maps to nothing
+      {"xn--a.\u00FC", std::nullopt},      // decodes to U+0080
+      {"xn--ab-.\u00FC", std::nullopt},    // decodes to ASCII only
+      {"xn--.\u00FC", std::nullopt},       // decodes to nothing
+      {"xn--te\u0161la", std::nullopt},    // A-label prefix on non-ASCII text
+      {"\xC3\xBC\xFF.com", std::nullopt},  // not UTF-8
+      {"\u00AD", std::nullopt},            // maps to nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(test::printable(c.input));

@@ -92,6 +92,7 @@ TEST(Url, ProgramAddresses) {
     bool opaque_path;
     std::string_view origin;
   };
+  // clang-format off
   const Case cases[] = {
       {"VESKOR://account", "veskor://account", "veskor", "account", {}, "", false, "null"},
       {"veskor:///account", "veskor:///account", "veskor", "", {}, "/account", false, "null"},
@@ -126,6 +127,7 @@ TEST(Url, ProgramAddresses) {
       {"file:///C|/x/../y", "file:///C:/y", "file", "", {}, "/C:/y", false, "null"},
       {"data:text/plain,a b", "data:text/plain,a b", "data", {}, {}, "text/plain,a b", true, "null"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(test::printable(c.input));
     const auto url = parse_url(c.input);
@@ -168,9 +170,9 @@ TEST(Url, Credentials) {
 }
 
 TEST(Url, NotUrls) {
-  for (std::string_view input : {"", "account", "/account", "veskor", "https://", "https://a:b@",
-                                 "https://h:65536/", "https://h:x/", "https://[::1/", "http://1.2.3.256/",
-                                 "https://a b/", "https://%41%/"}) {
+  for (std::string_view input :
+       {"", "account", "/account", "veskor", "https://", "https://a:b@", "https://h:65536/", "https://h:x/",
+        "https://[::1/", "http://1.2.3.256/", "https://a b/", "https://%41%/"}) {
     SCOPED_TRACE(test::printable(input));
     EXPECT_FALSE(parse_url(input));
   }
@@ -217,8 +219,8 @@ TEST(Url, QueryAndFragmentTellAbsentFromEmpty) {
       {std::nullopt, std::nullopt, "https://localhost/x", "", ""},
       {"", "", "https://localhost/x?#", "", ""},
       {"tab=2&q=%C3%A9", "sec", "https://localhost/x?tab=2&q=%C3%A9#sec", "?tab=2&q=%C3%A9", "#sec"},
-      {"a b'\"<>#", "a b`\"<>#", "https://localhost/x?a%20b%27%22%3C%3E%23#a%20b%60%22%3C%3E#",
-       "?a%20b%27%22%3C%3E%23", "#a%20b%60%22%3C%3E#"},
+      {"a b'\"<>#", "a b`\"<>#", "https://localhost/x?a%20b%27%22%3C%3E%23#a%20b%60%22%3C%3E#", "?a%20b%27%22%3C%3E%23",
+       "#a%20b%60%22%3C%3E#"},
       {"\u00E9", "\u00E9", "https://localhost/x?%C3%A9#%C3%A9", "?%C3%A9", "#%C3%A9"},
   };
   for (const auto& step : steps) {
@@ -253,8 +255,7 @@ TEST(Url, QueryAndFragmentTellAbsentFromEmpty) {
 TEST(Url, IllFormedUtf8CountsAsReplacementCharacters) {
   const auto url = parse_url("https://h/\xFF\xC3?\xED\xA0\x80#\xF0\x9F");
   ASSERT_TRUE(url);
-  EXPECT_EQ(url->href(),
-            "https://h/%EF%BF%BD%EF%BF%BD?%EF%BF%BD%EF%BF%BD%EF%BF%BD#%EF%BF%BD");
+  EXPECT_EQ(url->href(), "https://h/%EF%BF%BD%EF%BF%BD?%EF%BF%BD%EF%BF%BD%EF%BF%BD#%EF%BF%BD");
   EXPECT_FALSE(parse_url("https://\xFF/"));
 }
 
@@ -279,8 +280,7 @@ TEST(Url, LongInputs) {
       {"https://h/" + repeat("a/b/../", n), "https://h/" + repeat("a/", n)},
       {"file:///C:/" + repeat("../", n), "file:///C:/"},
       {"https://" + repeat("a.", n) + "com/", "https://" + repeat("a.", n) + "com/"},
-      {"https://" + repeat("x@", n) + "h/",
-       "https://x" + repeat("%40x", n - 1) + "@h/"},
+      {"https://" + repeat("x@", n) + "h/", "https://x" + repeat("%40x", n - 1) + "@h/"},
       {"http://h:" + repeat("0", n) + "80/", "http://h/"},
       {"http://" + repeat("9", n) + "/", std::nullopt},
       {"http://[" + repeat("1:", n) + "1]/", std::nullopt},
@@ -293,8 +293,7 @@ TEST(Url, LongInputs) {
     ASSERT_EQ(url.has_value(), c.href.has_value());
     // Compared as a whole; a mismatch prints only where it starts.
     if (url && url->href() != *c.href) {
-      const auto [got, want] = std::mismatch(url->href().begin(), url->href().end(),
-                                             c.href->begin(), c.href->end());
+      const auto [got, want] = std::mismatch(url->href().begin(), url->href().end(), c.href->begin(), c.href->end());
       ADD_FAILURE() << "href differs from offset " << (got - url->href().begin());
     }
   }

@@ -82,8 +82,7 @@ void run_corpus(std::string_view file, std::span<const SkippedCase> skips, Check
     EXPECT_EQ(mismatches, "");
     if (mismatches.empty()) ++passed;
   }
-  std::cout << file << ": " << passed << " of " << cases << " cases pass, " << skipped.size()
-            << " skipped\n";
+  std::cout << file << ": " << passed << " of " << cases << " cases pass, " << skipped.size() << " skipped\n";
   for (const auto& line : skipped) std::cout << "  skipped " << line << "\n";
   ::testing::Test::RecordProperty("cases", cases);
   ::testing::Test::RecordProperty("passed", passed);

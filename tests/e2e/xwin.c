@@ -1,10 +1,11 @@
 /* Looks at and acts on the top-level windows of an X display, for the
  * end-to-end tests (there is no window manager under Xvfb).
- *   xwin list                     id<TAB>title<TAB>x<TAB>y<TAB>width<TAB>height<TAB>min_w<TAB>min_h, one per mapped window
- *   xwin close <id>               asks the window to close (WM_DELETE_WINDOW)
- *   xwin geometry <id> x y w h    moves and resizes the window
- *   xwin key <id> <keysym>        focuses the window and presses a key (XTest), e.g. Return, Escape
- *   xwin click <id> <x> <y>       raises and focuses the window and clicks the first button at x, y inside it (XTest)
+ *   xwin list                   one line per mapped window:
+ *                               id<TAB>title<TAB>x<TAB>y<TAB>width<TAB>height<TAB>min_w<TAB>min_h
+ *   xwin close <id>             asks the window to close (WM_DELETE_WINDOW)
+ *   xwin geometry <id> x y w h  moves and resizes the window
+ *   xwin key <id> <keysym>      focuses the window and presses a key (XTest), e.g. Return, Escape
+ *   xwin click <id> <x> <y>     raises and focuses the window and clicks the first button at x, y in it (XTest)
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,7 +33,8 @@ static void print_window(Display* display, Window window) {
   unsigned long items, after;
   unsigned char* data = NULL;
   if (XGetWindowProperty(display, window, net_name, 0, 1024, False, utf8, &type, &format, &items, &after, &data) ==
-          Success && data) {
+          Success &&
+      data) {
     title = (char*)data;
   } else if (!XFetchName(display, window, &title)) {
     title = NULL;
@@ -48,8 +50,8 @@ static void print_window(Display* display, Window window) {
     min_w = hints.min_width;
     min_h = hints.min_height;
   }
-  printf("0x%lx\t%s\t%d\t%d\t%d\t%d\t%d\t%d\n", (unsigned long)window, title, x, y, attributes.width,
-         attributes.height, min_w, min_h);
+  printf("0x%lx\t%s\t%d\t%d\t%d\t%d\t%d\t%d\n", (unsigned long)window, title, x, y, attributes.width, attributes.height,
+         min_w, min_h);
   XFree(title);
 }
 

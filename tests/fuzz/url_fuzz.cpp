@@ -17,9 +17,8 @@ void require_stable_href(const std::optional<veskor::Url>& url) {
   if (!url) return;
   const std::string href = url->href();
   // Every getter runs, blob origins included.
-  const std::string parts = url->origin() + url->protocol() + url->username() + url->password() +
-                            url->host() + url->hostname() + url->port() + url->pathname() +
-                            url->search() + url->hash();
+  const std::string parts = url->origin() + url->protocol() + url->username() + url->password() + url->host() +
+                            url->hostname() + url->port() + url->pathname() + url->search() + url->hash();
   (void)parts;
   const auto again = veskor::parse_url(href);
   if (!again || again->href() != href) {

@@ -44,8 +44,8 @@ std::string repeat(std::string_view piece, int times) {
 class Commands : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_ = std::make_unique<HeadlessApp>(make_command_handler(
-        storage_, [this](std::string_view name) -> std::optional<std::string> {
+    app_ = std::make_unique<HeadlessApp>(
+        make_command_handler(storage_, [this](std::string_view name) -> std::optional<std::string> {
           auto found = environment_.find(std::string(name));
           if (found == environment_.end()) return std::nullopt;
           return found->second;
@@ -84,7 +84,8 @@ class Commands : public ::testing::Test {
 TEST_F(Commands, ShellInfoAnswersASitePageInItsKeyOrder) {
   auto reply = call("shell_info");
   ASSERT_TRUE(reply.has_value()) << reply.error();
-  EXPECT_EQ(keys_of(*reply), (std::vector<std::string>{"bridge", "appVersion", "platform", "computerName", "deviceId"}));
+  EXPECT_EQ(keys_of(*reply),
+            (std::vector<std::string>{"bridge", "appVersion", "platform", "computerName", "deviceId"}));
   EXPECT_EQ(reply->dump(), R"({"bridge":1,"appVersion":"0.3.0","platform":"windows","computerName":"DESK-01",)"
                            R"("deviceId":"fdeab9acf3710362"})");
   expect_all_released();
@@ -120,7 +121,8 @@ TEST_F(Commands, ShellInfoStillAnswersWithoutAKeyStorage) {
   storage_->providers[software].open = 0x80090030;
   auto reply = call("shell_info");
   ASSERT_TRUE(reply.has_value()) << reply.error();
-  EXPECT_EQ(keys_of(*reply), (std::vector<std::string>{"bridge", "appVersion", "platform", "computerName", "deviceId"}));
+  EXPECT_EQ(keys_of(*reply),
+            (std::vector<std::string>{"bridge", "appVersion", "platform", "computerName", "deviceId"}));
   EXPECT_TRUE((*reply)["deviceId"].is_null());
   expect_all_released();
 }

@@ -61,6 +61,7 @@ struct FallbackCase {
 };
 
 TEST(OpenDeviceKey, TriesThePlatformProviderThenTheSoftwareProvider) {
+  // clang-format off
   const FallbackCase cases[] = {
       {"platform provider holds the key",
        {}, {}, platform, 1, 2, "",
@@ -123,6 +124,7 @@ TEST(OpenDeviceKey, TriesThePlatformProviderThenTheSoftwareProvider) {
         open_key(3), create_key(3), finalize(4)},
        {free_key(2), free_provider(1), free_key(4), free_provider(3)}},
   };
+  // clang-format on
   for (const FallbackCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeKeyStorage storage;
@@ -169,8 +171,7 @@ struct ReadCase {
 
 // The point of sample_blob(): bytes 0 to 63.
 const DevicePublicKey sample_key = {
-    "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0-Pw",
-    "fdeab9acf3710362"};
+    "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0-Pw", "fdeab9acf3710362"};
 
 TEST(OpenDeviceKey, FirstUsesAtOnceShareOneKeyInTheFirstProviderThatWorks) {
   // Both callers find the key missing before either makes it. One store is
@@ -226,10 +227,9 @@ TEST(ReadPublicKey, TakesThePointFromBytes8To71OfTheBlob) {
          s.export_size = 100;
        },
        sample_key, ""},
-      {"the header is not examined",
-       [](FakeKeyStorage& s) { std::fill_n(s.blob.begin(), 8, 0xEE); }, sample_key, ""},
-      {"the buffer keeps the length of the size query",
-       [](FakeKeyStorage& s) { s.export_written = 10; }, sample_key, ""},
+      {"the header is not examined", [](FakeKeyStorage& s) { std::fill_n(s.blob.begin(), 8, 0xEE); }, sample_key, ""},
+      {"the buffer keeps the length of the size query", [](FakeKeyStorage& s) { s.export_written = 10; }, sample_key,
+       ""},
       {"another point",
        [](FakeKeyStorage& s) {
          for (int i = 0; i < 64; ++i) s.blob[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(100 + i);
@@ -249,8 +249,8 @@ TEST(ReadPublicKey, TakesThePointFromBytes8To71OfTheBlob) {
        "Reading the public key failed (0x80090029)"},
       {"the export fails", [](FakeKeyStorage& s) { s.export_status = 0x8009000b; }, std::nullopt,
        "Reading the public key failed (0x8009000b)"},
-      {"the key cannot be opened", [](FakeKeyStorage& s) { s.providers[software].open_key = 0x80090010; },
-       std::nullopt, "Opening the device key failed (0x80090010)"},
+      {"the key cannot be opened", [](FakeKeyStorage& s) { s.providers[software].open_key = 0x80090010; }, std::nullopt,
+       "Opening the device key failed (0x80090010)"},
       {"the key store cannot be opened", [](FakeKeyStorage& s) { s.providers[software].open = 0x80090030; },
        std::nullopt, "Opening the key store failed (0x80090030)"},
   };

@@ -98,12 +98,13 @@ Json run_in_node(const std::string& script, const std::vector<std::string>& href
   return Json::parse(output, nullptr, false);
 }
 
-const Json engine_menu_everywhere = {{"input", "engine"}, {"textarea", "engine"}, {"editable", "engine"},
-                                     {"editableSpan", "engine"}, {"div", "engine"}, {"img", "engine"},
-                                     {"a", "engine"}, {"select", "engine"}, {"none", "engine"}};
-const Json engine_menu_in_text_fields = {{"input", "engine"}, {"textarea", "engine"}, {"editable", "engine"},
-                                         {"editableSpan", "engine"}, {"div", "none"}, {"img", "none"},
-                                         {"a", "none"}, {"select", "none"}, {"none", "none"}};
+const Json engine_menu_everywhere = {
+    {"input", "engine"}, {"textarea", "engine"}, {"editable", "engine"}, {"editableSpan", "engine"}, {"div", "engine"},
+    {"img", "engine"},   {"a", "engine"},        {"select", "engine"},   {"none", "engine"}};
+const Json engine_menu_in_text_fields = {
+    {"input", "engine"}, {"textarea", "engine"}, {"editable", "engine"}, {"editableSpan", "engine"},
+    {"div", "none"},     {"img", "none"},        {"a", "none"},          {"select", "none"},
+    {"none", "none"}};
 #endif
 
 TEST(PageScript, IsOneFunctionExpressionInvokedAtOnce) {
@@ -135,8 +136,8 @@ TEST(PageScript, BehavesAsSpecifiedInAStandInDocument) {
       {"about:blank", "about%3Ablank"},
   };
   // This build's local origin and both platforms': the script must use whichever it is given.
-  const webshell::LocalOrigin origins[] = {webshell::local_origin, {"http", "veskor.localhost"},
-                                           {"veskor-app", "veskor.localhost"}};
+  const webshell::LocalOrigin origins[] = {
+      webshell::local_origin, {"http", "veskor.localhost"}, {"veskor-app", "veskor.localhost"}};
   for (const webshell::LocalOrigin& origin : origins) {
     std::string scheme(origin.scheme);
     SCOPED_TRACE(scheme + " origin");

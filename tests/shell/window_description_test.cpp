@@ -46,8 +46,8 @@ TEST(WindowDescription, MainAndExtraWindowsDifferOnlyInLabelUrlAndWidth) {
     int navigations = 0;
     int new_windows = 0;
     webshell::WindowDescription description = describe_window(
-        c.label, address(c.first_url), c.width, "agent/1",
-        [&](const Url&) { return ++navigations > 0; }, [&](const Url&) { ++new_windows; });
+        c.label, address(c.first_url), c.width, "agent/1", [&](const Url&) { return ++navigations > 0; },
+        [&](const Url&) { ++new_windows; });
     EXPECT_EQ(description.label, c.label);
     EXPECT_EQ(description.url, address(c.url));
     EXPECT_EQ(description.title, "VESKOR");

@@ -13,7 +13,7 @@
 namespace veskor::testing {
 
 struct MinisignOptions {
-  bool legacy = false;                           // -l: algorithm "Ed", no prehash
+  bool legacy = false;                                        // -l: algorithm "Ed", no prehash
   std::optional<std::string> trusted_comment = std::nullopt;  // -t
 };
 
@@ -21,8 +21,8 @@ class MinisignKey {
  public:
   // Makes a key pair without a password in its own scratch folder.
   MinisignKey() {
-    auto status = run_linux_program({"/usr/bin/minisign", "-G", "-W", "-f", "-p", unix_path(dir_ / "key.pub"), "-s",
-                                     unix_path(dir_ / "key.sec")});
+    auto status = run_linux_program(
+        {"/usr/bin/minisign", "-G", "-W", "-f", "-p", unix_path(dir_ / "key.pub"), "-s", unix_path(dir_ / "key.sec")});
     ok_ = status == 0;
   }
 
@@ -35,8 +35,14 @@ class MinisignKey {
   std::optional<std::string> sign(std::string_view data, const MinisignOptions& options = {}) {
     auto name = "data" + std::to_string(++count_);
     write_text(dir_ / name, data);
-    std::vector<std::string> argv = {"/usr/bin/minisign", "-S", "-s", unix_path(dir_ / "key.sec"), "-m",
-                                     unix_path(dir_ / name), "-x", unix_path(dir_ / (name + ".minisig"))};
+    std::vector<std::string> argv = {"/usr/bin/minisign",
+                                     "-S",
+                                     "-s",
+                                     unix_path(dir_ / "key.sec"),
+                                     "-m",
+                                     unix_path(dir_ / name),
+                                     "-x",
+                                     unix_path(dir_ / (name + ".minisig"))};
     if (options.legacy) argv.push_back("-l");
     if (options.trusted_comment) {
       argv.push_back("-t");

@@ -5,8 +5,8 @@
 #include <regex>
 
 #include "linux_tools.h"
-#include "scratch_folder.h"
 #include "minisign_tool.h"
+#include "scratch_folder.h"
 #include "zip_tool.h"
 
 namespace veskor::updates {

@@ -102,7 +102,8 @@ TEST(InstallerCommand, ExactCommandLines) {
        "/i " + msi + R"( /qb+ /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
       {"MSI with arguments that need quoting",
        msi_command(msi, R"(C:\Windows)", settings(InstallMode::Passive, {"veskor://open/x", "a b", "-k=v w"})), msiexec,
-       "/i " + msi + R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="veskor://open/x ""a b"" -k=""v w""")"},
+       "/i " + msi +
+           R"( /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="veskor://open/x ""a b"" -k=""v w""")"},
       {"MSI with extra installer arguments",
        msi_command(msi, R"(C:\Windows)", settings(InstallMode::Passive, {}, {"TARGETDIR=C:\\x"})), msiexec,
        "/i " + msi + R"( /passive /promptrestart TARGETDIR=C:\x AUTOLAUNCHAPP=True LAUNCHAPPARGS="")"},
@@ -118,8 +119,17 @@ TEST(InstallerCommand, ExactCommandLines) {
 
 TEST(InstallerCommand, NsisArgumentsSurviveTheWindowsCommandLineRules) {
   const std::vector<std::string> arguments = {
-      "veskor://open/x?a=1&b=2", "", "a b", "\t", R"(C:\dir with space\)", R"(\\server\share\)", R"("")",
-      R"(\")", R"(a\\\"b)", "ünïcödé", "--x=\"y z\"",
+      "veskor://open/x?a=1&b=2",
+      "",
+      "a b",
+      "\t",
+      R"(C:\dir with space\)",
+      R"(\\server\share\)",
+      R"("")",
+      R"(\")",
+      R"(a\\\"b)",
+      "ünïcödé",
+      "--x=\"y z\"",
   };
   auto command = nsis_command("setup.exe", InstallSettings{InstallMode::Passive, {}, true, arguments});
   std::vector<std::string> expected = {"/P", "/UPDATE", "/R", "/ARGS"};

@@ -8,8 +8,14 @@ namespace veskor::updates {
 namespace {
 
 AvailableUpdate offer(std::string version) {
-  return AvailableUpdate{std::move(version), "0.3.0", std::nullopt, std::nullopt,
-                         *parse_url("https://localhost/desktop/VESKOR-0.3.1.exe"), "sig", {}, {}};
+  return AvailableUpdate{std::move(version),
+                         "0.3.0",
+                         std::nullopt,
+                         std::nullopt,
+                         *parse_url("https://localhost/desktop/VESKOR-0.3.1.exe"),
+                         "sig",
+                         {},
+                         {}};
 }
 
 // Fakes of the network, the dialog and the hand-off, counting every call.

@@ -1,9 +1,10 @@
 // The scratch folders of these tests hold links made by the tests; their
 // removal must take the links and leave what the links point at.
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include "linux_tools.h"
-#include "scratch_folder.h"
 
 namespace veskor::testing {
 namespace {

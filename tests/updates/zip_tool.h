@@ -14,16 +14,15 @@
 namespace veskor::updates::testing {
 
 struct ZipInput {
-  std::string name;                        // relative path in the archive
-  std::string content;                     // for files
+  std::string name;                                       // relative path in the archive
+  std::string content;                                    // for files
   std::optional<std::string> link_target = std::nullopt;  // a symbolic link instead of a file
 };
 
 // Zips the inputs (links stored as links, -y; uncompressed with `store`), then replaces each
 // placeholder name by its crafted name of the same length in every header.
 inline std::optional<Bytes> make_zip(const std::vector<ZipInput>& inputs,
-                                     const std::map<std::string, std::string>& crafted_names = {},
-                                     bool store = false) {
+                                     const std::map<std::string, std::string>& crafted_names = {}, bool store = false) {
   veskor::testing::ScratchFolder scratch;
   auto in = scratch / "in";
   std::filesystem::create_directories(in);

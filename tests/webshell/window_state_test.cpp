@@ -34,7 +34,8 @@ TEST(WindowStateFile, KeepsTheKeysInTheirOrder) {
 }
 
 TEST(WindowStateFile, CorruptOrForeignContentGivesNothingOrSkipsTheEntry) {
-  const char* good = R"({"width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false})";
+  const char* good =
+      R"({"width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false})";
   struct Case {
     std::string text;
     std::size_t entries;
@@ -45,9 +46,12 @@ TEST(WindowStateFile, CorruptOrForeignContentGivesNothingOrSkipsTheEntry) {
       {"null", 0},
       {std::string(R"({"main":)") + good + "}", 1},
       {std::string(R"({"main":)") + good + R"(,"view-1":{"width":"wide"}})", 1},
-      {R"({"main":{"width":-1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})", 0},
-      {R"({"main":{"width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":0,"visible":true,"decorated":true,"fullscreen":false}})", 0},
-      {R"({"main":{"width":1,"height":2,"x":3000000000,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})", 0},
+      {R"({"main":{"width":-1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+       0},
+      {R"({"main":{"width":1,"height":2,"x":3,"y":4,"prev_x":5,"prev_y":6,"maximized":0,"visible":true,"decorated":true,"fullscreen":false}})",
+       0},
+      {R"({"main":{"width":1,"height":2,"x":3000000000,"y":4,"prev_x":5,"prev_y":6,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -56,12 +60,14 @@ TEST(WindowStateFile, CorruptOrForeignContentGivesNothingOrSkipsTheEntry) {
 }
 
 TEST(WindowStateFacility, RestoresOnCreationAndWritesWhenTheLoopEnds) {
-  auto dir = std::filesystem::temp_directory_path() / ("veskor-window-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  auto dir = std::filesystem::temp_directory_path() /
+             ("veskor-window-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   auto file = dir / "localhost.app" / ".window-state.json";
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file) << R"({"main":{"width":1000,"height":700,"x":40,"y":50,"prev_x":40,"prev_y":50,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
+  std::ofstream(file)
+      << R"({"main":{"width":1000,"height":700,"x":40,"y":50,"prev_x":40,"prev_y":50,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
 
   auto record = std::make_shared<testing::HeadlessBackend::Record>();
   Builder builder;

@@ -17,7 +17,8 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   const webshell::AppConfig* config = backend->app_config();
   const char* path = webkit_uri_scheme_request_get_path(request);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  std::string expected_prefix = std::string(webshell::local_origin.scheme) + "://" + std::string(webshell::local_origin.host) + "/";
+  std::string expected_prefix =
+      std::string(webshell::local_origin.scheme) + "://" + std::string(webshell::local_origin.host) + "/";
   const webshell::PackagedFile* found = nullptr;
   if (config && path && uri && std::string_view(uri).starts_with(expected_prefix)) {
     for (const auto& file : config->packaged_files) {
@@ -31,8 +32,8 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   // The bytes live as long as the program: no copy.
-  GInputStream* stream = g_memory_input_stream_new_from_data(found->bytes.data(),
-                                                             static_cast<gssize>(found->bytes.size()), nullptr);
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(found->bytes.data(), static_cast<gssize>(found->bytes.size()), nullptr);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(found->bytes.size()));
   webkit_uri_scheme_response_set_content_type(response, std::string(found->content_type).c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -23,8 +23,8 @@ class OpenSslKeyStorage final : public identity::KeyStorage {
   OpenSslKeyStorage(std::filesystem::path data_folder, std::string_view identifier);
   ~OpenSslKeyStorage() override;
 
-  identity::KeyStorageStatus open_storage_provider(identity::KeyStorageHandle& provider,
-                                                   std::string_view provider_name, std::uint32_t flags) override;
+  identity::KeyStorageStatus open_storage_provider(identity::KeyStorageHandle& provider, std::string_view provider_name,
+                                                   std::uint32_t flags) override;
   identity::KeyStorageStatus open_key(identity::KeyStorageHandle provider, identity::KeyStorageHandle& key,
                                       std::string_view key_name, std::uint32_t legacy_key_spec,
                                       std::uint32_t flags) override;

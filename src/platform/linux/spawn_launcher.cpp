@@ -17,12 +17,17 @@ namespace {
 // ShellExecuteW's answers for the failures that have a counterpart.
 std::intptr_t shell_execute_code(int error) {
   switch (error) {
-    case ENOENT: return 2;   // SE_ERR_FNF
-    case ENOTDIR: return 3;  // SE_ERR_PNF
+    case ENOENT:
+      return 2;  // SE_ERR_FNF
+    case ENOTDIR:
+      return 3;  // SE_ERR_PNF
     case EACCES:
-    case EPERM: return 5;    // SE_ERR_ACCESSDENIED
-    case ENOMEM: return 8;   // SE_ERR_OOM
-    default: return 31;      // SE_ERR_NOASSOC
+    case EPERM:
+      return 5;  // SE_ERR_ACCESSDENIED
+    case ENOMEM:
+      return 8;  // SE_ERR_OOM
+    default:
+      return 31;  // SE_ERR_NOASSOC
   }
 }
 

@@ -8,9 +8,9 @@ namespace veskor::testing {
 namespace {
 
 // SEQUENCE { SEQUENCE { id-ecPublicKey, prime256v1 }, BIT STRING { 04 X Y } }
-constexpr std::uint8_t p256_spki_prefix[] = {0x30, 0x59, 0x30, 0x13, 0x06, 0x07, 0x2a, 0x86, 0x48, 0xce, 0x3d,
-                                             0x02, 0x01, 0x06, 0x08, 0x2a, 0x86, 0x48, 0xce, 0x3d, 0x03, 0x01,
-                                             0x07, 0x03, 0x42, 0x00, 0x04};
+constexpr std::uint8_t p256_spki_prefix[] = {0x30, 0x59, 0x30, 0x13, 0x06, 0x07, 0x2a, 0x86, 0x48,
+                                             0xce, 0x3d, 0x02, 0x01, 0x06, 0x08, 0x2a, 0x86, 0x48,
+                                             0xce, 0x3d, 0x03, 0x01, 0x07, 0x03, 0x42, 0x00, 0x04};
 
 Bytes der_integer(std::span<const std::uint8_t> magnitude) {
   auto first = std::find_if(magnitude.begin(), magnitude.end(), [](std::uint8_t b) { return b != 0; });
@@ -64,9 +64,9 @@ std::string openssl_sha256_hex(const std::filesystem::path& scratch, std::span<c
 
 Bytes openssl_public_key_of(const std::filesystem::path& scratch, const std::filesystem::path& private_key_file) {
   auto output = scratch / "derived-public.der";
-  run_program({"openssl", "pkey", "-in", private_key_file.string(), "-pubout", "-outform", "DER", "-out",
-               output.string()},
-              scratch);
+  run_program(
+      {"openssl", "pkey", "-in", private_key_file.string(), "-pubout", "-outform", "DER", "-out", output.string()},
+      scratch);
   std::string der = read_file(output);
   return Bytes(der.begin(), der.end());
 }

@@ -25,7 +25,8 @@ TEST(SpawnLauncher, TheProgramReceivesTheParametersAsWindowsWouldSplitThem) {
   };
   const Case cases[] = {
       {"no parameters", "", {}},
-      {"NSIS command line", nsis_command(recorder, install).parameter_text(),
+      {"NSIS command line",
+       nsis_command(recorder, install).parameter_text(),
        {"/P", "/UPDATE", "/R", "/ARGS", "veskor://open/x", "a b", R"(say "hi")", ""}},
       {"no shell in between", "$(touch /tmp/x) ; | & `id` *", {"$(touch", "/tmp/x)", ";", "|", "&", "`id`", "*"}},
   };

@@ -2,7 +2,6 @@
 // WM_COPYDATA: this test program plays the first copy and starts itself
 // again as the second.
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,7 +15,6 @@ namespace veskor::shell {
 namespace {
 
 constexpr wchar_t child_flag[] = L"VESKOR_SINGLE_INSTANCE_CHILD";
-
 
 // The second copy: started by the test below with the first copy's names.
 TEST(CopyDataSecondCopy, HandsOverItsCommandLine) {
@@ -39,7 +37,8 @@ TEST(CopyDataSingleInstance, TheSecondCopyFindsTheFirstAndHandsItsCommandLineOve
   ASSERT_TRUE(first);
   ASSERT_TRUE(*first);
   std::optional<Handoff> received;
-  ASSERT_TRUE(transport->listen([&](std::uint64_t kind, std::string payload) { received = decode_handoff(kind, payload); }));
+  ASSERT_TRUE(
+      transport->listen([&](std::uint64_t kind, std::string payload) { received = decode_handoff(kind, payload); }));
 
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -68,7 +67,8 @@ TEST(CopyDataSingleInstance, TheSecondCopyFindsTheFirstAndHandsItsCommandLineOve
   EXPECT_EQ(code, 0u);
   ASSERT_TRUE(received);
   EXPECT_EQ(received->directory, "C:\\work dir");
-  EXPECT_EQ(received->args, (std::vector<std::string>{"veskor.exe", "veskor://account", "\xc3\xa9t\xc3\xa9 \"quoted\""}));
+  EXPECT_EQ(received->args,
+            (std::vector<std::string>{"veskor.exe", "veskor://account", "\xc3\xa9t\xc3\xa9 \"quoted\""}));
 }
 
 }  // namespace

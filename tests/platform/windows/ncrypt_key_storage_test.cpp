@@ -4,7 +4,6 @@
 #include "platform/windows/ncrypt_key_storage.h"
 
 #include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include "headless_app.h"
@@ -58,9 +57,9 @@ TEST_F(NcryptUnderWine, TheCallerGetsOnlyTheSoftwareProvidersError) {
 }
 
 TEST_F(NcryptUnderWine, ThePageSeesANullDeviceIdAndTheSigningError) {
-  testing::HeadlessApp app(identity::make_command_handler(
-      identity::make_system_key_storage("localhost.app"),
-      [](std::string_view) -> std::optional<std::string> { return "WINE-PC"; }));
+  testing::HeadlessApp app(
+      identity::make_command_handler(identity::make_system_key_storage("localhost.app"),
+                                     [](std::string_view) -> std::optional<std::string> { return "WINE-PC"; }));
   app.show("main", testing::site_url("/account"));
 
   auto info = app.call("shell_info", Json::object());
