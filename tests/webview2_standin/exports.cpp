@@ -65,13 +65,14 @@ const char* answer(std::string text) {
 }  // namespace
 
 State& state() {
-  static State instance = [] {
-    State s;
+  static State instance;
+  static bool configured = [] {
     wchar_t file[MAX_PATH];
     DWORD length = GetEnvironmentVariableW(L"VESKOR_WEBVIEW2_STANDIN_RECORD", file, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) s.record_file = narrow(file);
-    return s;
+    if (length > 0 && length < MAX_PATH) instance.record_file = narrow(file);
+    return true;
   }();
+  (void)configured;
   return instance;
 }
 
@@ -164,7 +165,7 @@ __declspec(dllexport) const char* standin_last_call() { return answer(state().la
 // A fresh object for the slot-order checks, held once by the caller.
 __declspec(dllexport) IUnknown* standin_probe_object(const char* kind) {
   std::string_view name = kind;
-  auto environment = make<Environment>("0.0.0.0");
+  auto environment = ComPtr<ICoreWebView2Environment>::adopt(make<Environment>("0.0.0.0").detach());
   if (name == "environment") return environment.detach();
   if (name == "controller") return make<Controller>(nullptr, make<WebView>(0, environment)).detach();
   if (name == "webview") return make<WebView>(0, environment).detach();

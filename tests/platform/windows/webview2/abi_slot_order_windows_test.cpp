@@ -401,12 +401,15 @@ const InterfaceRow* find_interface(std::string_view name) {
   return nullptr;
 }
 
-// Slot numbers are absolute; a slot is called with null arguments, which a
-// probing stand-in never reads.
+// Slot numbers are absolute. Every argument points at zeroed memory: a
+// probing stand-in reads none of them, but a struct passed by value (RECT)
+// is copied from its address on entry.
 using RawMethod = HRESULT(STDMETHODCALLTYPE*)(void*, void*, void*, void*, void*, void*);
 void call_slot(void* object, int slot) {
+  alignas(16) static const std::uint8_t zeros[64] = {};
+  void* arg = const_cast<std::uint8_t*>(zeros);
   void** vtable = *static_cast<void***>(object);
-  reinterpret_cast<RawMethod>(vtable[slot])(object, nullptr, nullptr, nullptr, nullptr, nullptr);
+  reinterpret_cast<RawMethod>(vtable[slot])(object, arg, arg, arg, arg, arg);
 }
 
 class SlotOrder : public ::testing::Test {
