@@ -1,7 +1,9 @@
 // The stand-in runtime's exports: the one the loader calls, as the real
 // runtime DLL has it, and the test's controls (record, drive, probing).
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "base/utf16.h"
 #include "driver.h"
@@ -52,6 +54,29 @@ HWND message_window() {
   return s.message_window;
 }
 
+std::optional<std::wstring> environment_value(const wchar_t* name) {
+  wchar_t value[MAX_PATH];
+  DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  return std::wstring(value, length);
+}
+
+// The test's channels, named by the environment of the process that creates an environment.
+void open_channels() {
+  State& s = state();
+  message_window();  // made on the host's thread, where the steps must run
+  {
+    auto file = environment_value(L"VESKOR_WEBVIEW2_STANDIN_RECORD");
+    std::lock_guard lock(s.record_lock);
+    s.record_file = file ? narrow(file->c_str()) : std::string();
+  }
+  auto inbox = environment_value(L"VESKOR_WEBVIEW2_STANDIN_INBOX");
+  if (inbox && *inbox != s.inbox) {
+    s.inbox = *inbox;
+    watch_inbox(*inbox);
+  }
+}
+
 std::string& answer_buffer() {
   static std::string buffer;
   return buffer;
@@ -66,13 +91,6 @@ const char* answer(std::string text) {
 
 State& state() {
   static State instance;
-  static bool configured = [] {
-    wchar_t file[MAX_PATH];
-    DWORD length = GetEnvironmentVariableW(L"VESKOR_WEBVIEW2_STANDIN_RECORD", file, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) instance.record_file = narrow(file);
-    return true;
-  }();
-  (void)configured;
   return instance;
 }
 
@@ -108,6 +126,7 @@ __declspec(dllexport) HRESULT STDMETHODCALLTYPE
                                                 LPCWSTR user_data_folder, IUnknown* options,
                                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   State& s = state();
+  open_channels();
   record({{"event", "createEnvironment"},
           {"firstArgument", unknown_always_true},
           {"runtimeType", runtime_type},

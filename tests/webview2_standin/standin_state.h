@@ -21,6 +21,7 @@ struct State {
   std::mutex record_lock;
   std::vector<std::string> record;  // one JSON object per line
   std::string record_file;          // also appended to, when the test named one
+  std::wstring inbox;               // watched already, when the test named one
 
   // Slot-order checks: every method records its name, then returns at once
   // without touching its arguments.
@@ -44,6 +45,9 @@ void record(nlohmann::json line);
 // Runs a step on the thread that created the environment, from its message
 // loop, as the engine's completions arrive.
 void post(std::function<void()> step);
+
+// Starts taking events from the inbox folder (inbox.cpp).
+void watch_inbox(const std::wstring& folder);
 
 // Every method starts here. True in probing mode: the caller returns at once.
 inline bool probe_only(const char* method) {
