@@ -77,6 +77,18 @@ void open_channels() {
   }
 }
 
+// What the host's options object says, read as the runtime reads it.
+nlohmann::json additional_browser_arguments(IUnknown* options) {
+  if (!options) return nullptr;
+  ComPtr<ICoreWebView2EnvironmentOptions> readable;
+  if (FAILED(options->QueryInterface(ICoreWebView2EnvironmentOptions::iid, reinterpret_cast<void**>(readable.put())))) {
+    return "(no ICoreWebView2EnvironmentOptions)";
+  }
+  CoTaskMemString value;
+  if (FAILED(readable->get_AdditionalBrowserArguments(value.put()))) return "(getter failed)";
+  return narrow(value.get());
+}
+
 std::string& answer_buffer() {
   static std::string buffer;
   return buffer;
@@ -132,6 +144,7 @@ __declspec(dllexport) HRESULT STDMETHODCALLTYPE
           {"runtimeType", runtime_type},
           {"userDataFolder", user_data_folder ? nlohmann::json(narrow(user_data_folder)) : nlohmann::json(nullptr)},
           {"options", options != nullptr},
+          {"additionalBrowserArguments", additional_browser_arguments(options)},
           {"result", static_cast<std::uint32_t>(s.creation_result)}});
   if (FAILED(s.creation_result)) return s.creation_result;
   if (!handler) return E_POINTER;

@@ -24,6 +24,7 @@ struct RuntimeLocation {
   std::string version_string;  // as the vendor's loader reports it: "120.0.2210.91", "121.0.2277.4 beta"
   std::int32_t runtime_type;   // runtime_type_installed or runtime_type_fixed_version
   std::optional<std::wstring> user_data_folder_override;
+  std::optional<std::wstring> additional_browser_arguments;  // from the overrides
 };
 
 // Where the runtime is now, overrides applied; nothing is loaded.

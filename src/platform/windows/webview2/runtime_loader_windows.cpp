@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/utf16.h"
+#include "platform/windows/webview2/environment_options.h"
 #include "platform/windows/webview2/handler.h"
 #include "platform/windows/webview2/runtime_loader.h"
 
@@ -99,6 +100,8 @@ std::expected<RuntimeLocation, LoaderError> locate_runtime() {
   Overrides overrides = resolve_overrides(sources, own_identity());
   std::optional<std::wstring> user_data_folder;
   if (overrides.user_data_folder) user_data_folder = to_wide(*overrides.user_data_folder);
+  std::optional<std::wstring> arguments;
+  if (overrides.additional_browser_arguments) arguments = to_wide(*overrides.additional_browser_arguments);
 
   if (overrides.browser_executable_folder) {
     std::wstring exe = own_exe_path();
@@ -109,7 +112,7 @@ std::expected<RuntimeLocation, LoaderError> locate_runtime() {
     if (!is_file(dll)) return std::unexpected(loader_error(LoaderFailure::RuntimeNotFound, hresult_file_not_found));
     auto version = product_version(to_wide(dll));
     if (!version) return std::unexpected(version.error());
-    return RuntimeLocation{to_wide(dll), *version, runtime_type_fixed_version, user_data_folder};
+    return RuntimeLocation{to_wide(dll), *version, runtime_type_fixed_version, user_data_folder, arguments};
   }
 
   auto client_key = [](const char* kind, Channel channel) {
@@ -127,7 +130,7 @@ std::expected<RuntimeLocation, LoaderError> locate_runtime() {
   auto found = find_installed_runtime(channel_search_order(overrides), lookup);
   if (!found) return std::unexpected(loader_error(LoaderFailure::RuntimeNotFound, hresult_file_not_found));
   return RuntimeLocation{to_wide(found->dll_path), browser_version_string(found->version, found->channel),
-                         runtime_type_installed, user_data_folder};
+                         runtime_type_installed, user_data_folder, arguments};
 }
 
 std::expected<std::string, LoaderError> runtime_version_string() {
@@ -181,7 +184,13 @@ std::expected<void, LoaderError> LoadedRuntime::create_environment(const std::op
   // An override of the user data folder replaces the program's choice.
   const std::optional<std::wstring>& folder =
       location_.user_data_folder_override ? location_.user_data_folder_override : user_data_folder;
-  HRESULT result = create_(true, location_.runtime_type, folder ? folder->c_str() : nullptr, nullptr, handler.get());
+  // The program asks for no browser arguments of its own: options go only
+  // with the override's.
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  if (location_.additional_browser_arguments)
+    options = make_environment_options(*location_.additional_browser_arguments);
+  HRESULT result =
+      create_(true, location_.runtime_type, folder ? folder->c_str() : nullptr, options.get(), handler.get());
   if (FAILED(result)) {
     return std::unexpected(loader_error(LoaderFailure::CreationFailed, static_cast<std::uint32_t>(result)));
   }

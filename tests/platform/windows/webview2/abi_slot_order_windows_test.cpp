@@ -11,6 +11,7 @@
 
 #include "platform/windows/webview2/abi.h"
 #include "platform/windows/webview2/com_ptr.h"
+#include "platform/windows/webview2/environment_options.h"
 #include "platform/windows/webview2/handler.h"
 #include "standin_runtime.h"
 
@@ -462,6 +463,55 @@ TEST_F(SlotOrder, EverySlotOfEveryDeclaredInterfaceRunsTheMethodTheTablesName) {
     }
     EXPECT_EQ(covered, row.total_slots);
   }
+}
+
+// The options object is ours, not the stand-in's: each slot is known by
+// what it does. ICoreWebView2EnvironmentOptions, {2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}:
+// 3 get_AdditionalBrowserArguments, 4 put_…, 5 get_Language, 6 put_…,
+// 7 get_TargetCompatibleBrowserVersion, 8 put_…,
+// 9 get_AllowSingleSignOnUsingOSPrimaryAccount, 10 put_….
+TEST(EnvironmentOptionsSlots, EachSlotReadsOrWritesTheValueTheTablesName) {
+  auto options = make_environment_options(L"--from-override");
+  IID iid{};
+  ASSERT_EQ(IIDFromString(L"{2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}", &iid), S_OK);
+  void* raw = nullptr;
+  ASSERT_EQ(options->QueryInterface(iid, &raw), S_OK);
+  auto held = ComPtr<IUnknown>::adopt(static_cast<IUnknown*>(raw));
+  void** vtable = *static_cast<void***>(raw);
+  using Get = HRESULT(STDMETHODCALLTYPE*)(void*, LPWSTR*);
+  using Put = HRESULT(STDMETHODCALLTYPE*)(void*, LPCWSTR);
+  auto get = [&](int slot) {
+    CoTaskMemString value;
+    EXPECT_EQ(reinterpret_cast<Get>(vtable[slot])(raw, value.put()), S_OK) << slot;
+    return value.value();
+  };
+  EXPECT_EQ(get(3), L"--from-override");
+  EXPECT_EQ(get(5), L"");
+  EXPECT_EQ(get(7), L"144.0.3719.77");
+  struct Case {
+    int put_slot;
+    int get_slot;
+  };
+  for (auto [put_slot, get_slot] : {Case{4, 3}, Case{6, 5}, Case{8, 7}}) {
+    SCOPED_TRACE(put_slot);
+    std::wstring value = L"written through slot " + std::to_wstring(put_slot);
+    EXPECT_EQ(reinterpret_cast<Put>(vtable[put_slot])(raw, value.c_str()), S_OK);
+    EXPECT_EQ(get(get_slot), value);
+    for (int other : {3, 5, 7}) {
+      if (other != get_slot) {
+        EXPECT_NE(get(other), value) << other;
+      }
+    }
+  }
+  using GetFlag = HRESULT(STDMETHODCALLTYPE*)(void*, BOOL*);
+  using PutFlag = HRESULT(STDMETHODCALLTYPE*)(void*, BOOL);
+  BOOL allow = TRUE;
+  EXPECT_EQ(reinterpret_cast<GetFlag>(vtable[9])(raw, &allow), S_OK);
+  EXPECT_EQ(allow, FALSE);
+  EXPECT_EQ(reinterpret_cast<PutFlag>(vtable[10])(raw, TRUE), S_OK);
+  EXPECT_EQ(reinterpret_cast<GetFlag>(vtable[9])(raw, &allow), S_OK);
+  EXPECT_EQ(allow, TRUE);
+  EXPECT_FALSE(options.query<ICoreWebView2Environment>());
 }
 
 TEST_F(SlotOrder, AnInterfaceOutsideTheChainIsRefused) {

@@ -138,7 +138,20 @@ TEST_F(RuntimeLoader, ARegisteredRuntimeIsFoundPerUserAndPerMachineAndItsEnviron
     EXPECT_EQ(call["firstArgument"], true);
     EXPECT_EQ(call["runtimeType"], 0);
     EXPECT_EQ(call["userDataFolder"], nullptr);
+    EXPECT_EQ(call["options"], false);  // the program asks for nothing beyond the defaults
   }
+}
+
+TEST_F(RuntimeLoader, TheArgumentsOverrideTravelsInAnOptionsObject) {
+  RegisteredRuntime registered(HKEY_CURRENT_USER, standin_version_folder(), L"120.0.2210.91");
+  EnvironmentVariable arguments(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"--lang=de");
+  auto runtime = LoadedRuntime::load(*locate_runtime());
+  ASSERT_TRUE(runtime);
+  auto environment = create(*runtime, std::nullopt);
+  ASSERT_TRUE(environment && *environment);
+  auto call = last_record_line(standin_);
+  EXPECT_EQ(call["options"], true);
+  EXPECT_EQ(call["additionalBrowserArguments"], "--lang=de");
 }
 
 TEST_F(RuntimeLoader, ARegistrationWithoutProductVersionOrWithAMissingFolderIsNoRuntime) {
