@@ -4,6 +4,7 @@
 
 set(VESKOR_SERVICE_HOST "localhost" CACHE STRING "Host name at which the service is reached over HTTPS")
 set(VESKOR_UPDATER_PUBKEY "" CACHE STRING "Updater public key: 152 characters of Base64 (a minisign public-key file)")
+set(VESKOR_VERSION "0.3.0" CACHE STRING "Application version (Semantic Versioning 2.0.0)")
 set(VESKOR_DEV_TRUST_ANCHOR "" CACHE FILEPATH "PEM certificate trusted in addition to the system's (development builds only)")
 
 set(VESKOR_DEV_DIR "${CMAKE_SOURCE_DIR}/build/dev" CACHE PATH "Development keys and certificates made at setup (never committed)")
@@ -77,6 +78,22 @@ if(NOT pubkey_length EQUAL 152)
   message(FATAL_ERROR "VESKOR_UPDATER_PUBKEY must be 152 characters of Base64, got ${pubkey_length}")
 endif()
 
+# Semantic Versioning 2.0.0, as the update check reads versions; the three
+# numbers also go into the version resource, whose fields hold 16 bits.
+set(semver_number "(0|[1-9][0-9]*)")
+set(semver_identifier "[0-9A-Za-z-]+")
+if(NOT VESKOR_VERSION MATCHES
+   "^${semver_number}\\.${semver_number}\\.${semver_number}(-${semver_identifier}(\\.${semver_identifier})*)?(\\+${semver_identifier}(\\.${semver_identifier})*)?$")
+  message(FATAL_ERROR "VESKOR_VERSION \"${VESKOR_VERSION}\" is not a Semantic Versioning version such as 1.2.3")
+endif()
+set(VESKOR_VERSION_NUMBERS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0")
+foreach(number ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+  string(LENGTH "${number}" digits)
+  if(digits GREATER 5 OR number GREATER 65535)
+    message(FATAL_ERROR "VESKOR_VERSION \"${VESKOR_VERSION}\": the version resource holds numbers up to 65535")
+  endif()
+endforeach()
+
 set(VESKOR_DEV_TRUST_ANCHOR_PEM "")
 if(NOT VESKOR_DEV_TRUST_ANCHOR STREQUAL "")
   file(READ "${VESKOR_DEV_TRUST_ANCHOR}" VESKOR_DEV_TRUST_ANCHOR_PEM)
@@ -85,3 +102,5 @@ endif()
 set(VESKOR_PRODUCT_NAME "VESKOR")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/build_config.h.in"
                "${CMAKE_BINARY_DIR}/generated/build_config.h" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/version_resource.h.in"
+               "${CMAKE_BINARY_DIR}/generated/version_resource.h" @ONLY)
