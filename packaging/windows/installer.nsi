@@ -1,0 +1,266 @@
+; The per-user installer of the VESKOR desktop program. tools/release builds
+; it; every value that depends on the build comes in as a define:
+;   makensis -DVERSION=0.3.1 -DVERSION_NUMBERS=0.3.1.0 -DPROGRAM=<veskor.exe>
+;            -DICON=<veskor.ico> -DIDENTIFIER=<application identifier>
+;            -DOUTFILE=<installer.exe> installer.nsi
+;
+; Options (the update hand-off passes /P /UPDATE /R /ARGS ...):
+;   /S        silent: nothing shown, nothing asked
+;   /P        passive: progress only, nothing asked
+;   /UPDATE   an update of an installed copy: replace it without asking
+;   /R        start the program when the installation succeeded
+;   /ARGS ... the rest of the command line, as written, is the command line
+;             the program is started with (each argument escaped as Windows
+;             programs read their arguments); it comes last
+; The user's data (window state in the roaming profile, the device key in
+; the system's key storage) lives outside the installation folder: neither
+; an update nor the uninstaller touches it.
+
+!ifndef VERSION | VERSION_NUMBERS | PROGRAM | ICON | IDENTIFIER | OUTFILE
+  !error "VERSION, VERSION_NUMBERS, PROGRAM, ICON, IDENTIFIER and OUTFILE must be defined"
+!endif
+
+Unicode true
+Target amd64-unicode
+ManifestDPIAware true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+
+!include LogicLib.nsh
+!include FileFunc.nsh
+
+!define PRODUCT "VESKOR"
+!define PUBLISHER "VESKOR"
+!define EXE "veskor.exe"
+!define UNINSTALLER "uninstall.exe"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define SCHEME_KEY "Software\Classes\veskor"
+!define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+; The running copy holds this mutex until it ends (its single-instance claim).
+!define RUNNING_MUTEX "${IDENTIFIER}-sim"
+; An update starts while the old copy is ending: it has handed over and
+; exits at once, so a copy still running after this long is not ending.
+!define RUNNING_WAIT_MS 10000
+!define SYNCHRONIZE_AND_MODIFY 0x00100001
+!define WAIT_OBJECT_0 0
+!define WAIT_ABANDONED 128
+!define EXIT_FAILED 2
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+ShowInstDetails show
+ShowUninstDetails show
+AllowSkipFiles off
+
+VIProductVersion "${VERSION_NUMBERS}"
+VIFileVersion "${VERSION_NUMBERS}"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} installer"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
+
+Page instfiles
+UninstPage instfiles
+
+Var Passive
+Var Update
+Var Relaunch
+Var RelaunchArgs
+Var Staging
+Var Previous
+
+; Reads the options from the text before /ARGS, token by token (so that no
+; option is found inside another or inside the program's arguments), and
+; keeps the text after "/ARGS " unchanged.
+; In: $R0 the parameters. Out: the option variables.
+!macro READ_OPTIONS UN
+Function ${UN}ReadOptions
+  StrCpy $Passive 0
+  StrCpy $Update 0
+  StrCpy $Relaunch 0
+  StrCpy $RelaunchArgs ""
+  StrLen $R1 $R0
+  StrCpy $R2 0 ; where the next token starts
+  ${Do}
+    ${DoWhile} $R2 < $R1
+      StrCpy $R3 $R0 1 $R2
+      ${IfThen} $R3 != " " ${|} ${ExitDo} ${|}
+      IntOp $R2 $R2 + 1
+    ${Loop}
+    ${IfThen} $R2 >= $R1 ${|} ${ExitDo} ${|}
+    StrCpy $R4 $R2 ; end of the token
+    ${DoWhile} $R4 < $R1
+      StrCpy $R3 $R0 1 $R4
+      ${IfThen} $R3 == " " ${|} ${ExitDo} ${|}
+      IntOp $R4 $R4 + 1
+    ${Loop}
+    IntOp $R5 $R4 - $R2
+    StrCpy $R6 $R0 $R5 $R2
+    ${If} $R6 == "/ARGS"
+      IntOp $R4 $R4 + 1
+      StrCpy $RelaunchArgs $R0 "" $R4
+      ${ExitDo}
+    ${ElseIf} $R6 == "/P"
+      StrCpy $Passive 1
+    ${ElseIf} $R6 == "/UPDATE"
+      StrCpy $Update 1
+    ${ElseIf} $R6 == "/R"
+      StrCpy $Relaunch 1
+    ${EndIf}
+    StrCpy $R2 $R4
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro READ_OPTIONS ""
+!insertmacro READ_OPTIONS "un."
+
+; Waits, bounded, for a running copy of the program to end. Sets the error
+; flag when one is still running.
+!macro WAIT_FOR_RUNNING_COPY UN
+Function ${UN}WaitForRunningCopy
+  ClearErrors
+  retry:
+  System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE_AND_MODIFY}, i 0, w "${RUNNING_MUTEX}") p .r0'
+  ${If} $0 == 0
+    Return
+  ${EndIf}
+  DetailPrint "Waiting for the running ${PRODUCT} to end"
+  System::Call 'kernel32::WaitForSingleObject(p r0, i ${RUNNING_WAIT_MS}) i .r1'
+  ${If} $1 == ${WAIT_OBJECT_0}
+  ${OrIf} $1 == ${WAIT_ABANDONED}
+    ; The wait took the mutex over from the copy that ended: give it back.
+    System::Call 'kernel32::ReleaseMutex(p r0)'
+    System::Call 'kernel32::CloseHandle(p r0)'
+    Return
+  ${EndIf}
+  System::Call 'kernel32::CloseHandle(p r0)'
+  ${If} $Passive == 0
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is still running. Close it, then choose Retry." \
+      /SD IDCANCEL IDRETRY retry
+  ${EndIf}
+  SetErrors
+FunctionEnd
+!macroend
+!insertmacro WAIT_FOR_RUNNING_COPY ""
+!insertmacro WAIT_FOR_RUNNING_COPY "un."
+
+!macro FAIL TEXT
+  DetailPrint "${TEXT}"
+  SetErrorLevel ${EXIT_FAILED}
+  Abort "${TEXT}"
+!macroend
+
+Function .onInit
+  SetShellVarContext current
+  ${GetParameters} $R0
+  Call ReadOptions
+  ${If} $Passive == 1
+    SetAutoClose true
+  ${EndIf}
+  ReadRegStr $Previous HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $Previous != ""
+  ${AndIf} $Update == 0
+  ${AndIf} $Passive == 0
+    MessageBox MB_OKCANCEL|MB_ICONQUESTION "${PRODUCT} $Previous is installed. Replace it with ${VERSION}?" \
+      /SD IDOK IDOK +2
+    Abort
+  ${EndIf}
+FunctionEnd
+
+; The new files are complete in a folder beside the installation before the
+; old ones move: a failure at any step leaves the installed copy as it was.
+Section "${PRODUCT}"
+  StrCpy $Staging "$INSTDIR.new"
+  StrCpy $R9 "$INSTDIR.old"
+  RMDir /r $Staging
+  RMDir /r $R9
+  ClearErrors
+  CreateDirectory $Staging
+  SetOutPath $Staging
+  File "/oname=${EXE}" "${PROGRAM}"
+  WriteUninstaller "$Staging\${UNINSTALLER}"
+  SetOutPath $TEMP
+  ${If} ${Errors}
+    RMDir /r $Staging
+    !insertmacro FAIL "The new files could not be written."
+  ${EndIf}
+
+  Call WaitForRunningCopy
+  ${If} ${Errors}
+    RMDir /r $Staging
+    !insertmacro FAIL "${PRODUCT} is still running; the installed copy was left as it was."
+  ${EndIf}
+
+  ${If} ${FileExists} "$INSTDIR\*.*"
+    ClearErrors
+    Rename $INSTDIR $R9
+    ${If} ${Errors}
+      RMDir /r $Staging
+      !insertmacro FAIL "The installed copy is in use; it was left as it was."
+    ${EndIf}
+  ${EndIf}
+  ClearErrors
+  Rename $Staging $INSTDIR
+  ${If} ${Errors}
+    Rename $R9 $INSTDIR
+    RMDir /r $Staging
+    !insertmacro FAIL "The new files could not be moved into place; the installed copy was left as it was."
+  ${EndIf}
+  ; Whatever of the old copy cannot go now goes with the next installation.
+  RMDir /r $R9
+
+  ; The scheme: a link starts the program with the link as its one argument.
+  WriteRegStr HKCU "${SCHEME_KEY}" "" "URL:${PRODUCT}"
+  WriteRegStr HKCU "${SCHEME_KEY}" "URL Protocol" ""
+  WriteRegStr HKCU "${SCHEME_KEY}\DefaultIcon" "" '"$INSTDIR\${EXE}",0'
+  WriteRegStr HKCU "${SCHEME_KEY}\shell\open\command" "" '"$INSTDIR\${EXE}" "%1"'
+
+  CreateShortCut "${SHORTCUT}" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
+
+  ${GetSize} $INSTDIR "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${EXE}",0'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Function .onInstSuccess
+  ${If} $Relaunch == 1
+    Exec '"$INSTDIR\${EXE}" $RelaunchArgs'
+  ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext current
+  ${GetParameters} $R0
+  Call un.ReadOptions
+FunctionEnd
+
+Section "Uninstall"
+  Call un.WaitForRunningCopy
+  ${If} ${Errors}
+    !insertmacro FAIL "${PRODUCT} is still running; nothing was removed."
+  ${EndIf}
+  ; Only what points at this installation is removed.
+  ReadRegStr $0 HKCU "${SCHEME_KEY}\shell\open\command" ""
+  ${If} $0 == '"$INSTDIR\${EXE}" "%1"'
+    DeleteRegKey HKCU "${SCHEME_KEY}"
+  ${EndIf}
+  Delete "${SHORTCUT}"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  Delete "$INSTDIR\${EXE}"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  RMDir $INSTDIR
+SectionEnd
