@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.size() == 4 && args[0] == "verify") return verify(args[1], args[2], args[3]);
-  std::fputs(
+  (void)std::fputs(
       "usage: release-check identifier HOST\n"
       "       release-check verify DIR VERSION PUBKEY\n",
       stderr);
