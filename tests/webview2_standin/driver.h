@@ -1,0 +1,29 @@
+// Plays the engine: one event, given as a JSON object, goes to the handlers
+// the host registered; the answer says what the host did with it.
+//   {"event": "navigationStarting", "webview": 1, "uri": …, "userInitiated": true, "redirected": false}
+//     -> {"cancelled": bool}
+//   {"event": "newWindowRequested", "webview": 1, "uri": …, "userInitiated": true}
+//     -> {"handled": bool, "newWindow": bool, "deferred": bool}; a deferral completed later
+//        records {"event": "newWindowRequestCompleted", …}
+//   {"event": "webMessage", "webview": 1, "source": …, "json": …, "string": … (only for a posted
+//    string), "frame": name (posted by that frame, not the top document)}
+//     -> {"delivered": number of handlers that got it}
+//   {"event": "webResourceRequested", "webview": 1, "uri": …, "method": "GET", "context": 1,
+//    "crossOriginFrame": false}
+//     -> {"matched": bool, "response": null | {"status", "reason", "headers": [[name, value]…], "body"},
+//         "deferred": bool}; a deferred answer is recorded as {"event": "webResourceResponse", …}
+//   {"event": "frameCreated", "webview": 1, "name": …} -> {"delivered": n}
+// Unknown events and webviews answer {"error": text}.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace veskor::webview2::standin {
+
+nlohmann::json drive(const nlohmann::json& event);
+
+// Whether a filter's pattern takes a whole address: * any run, ? one
+// character, \ takes the next one as it is.
+bool filter_matches(std::string_view pattern, std::string_view uri);
+
+}  // namespace veskor::webview2::standin

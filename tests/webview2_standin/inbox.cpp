@@ -1,0 +1,67 @@
+// The channel for a test in another process (a Linux test driving the
+// program under Wine): a folder named by VESKOR_WEBVIEW2_STANDIN_INBOX. Each
+// *.json file in it is one event for the driver (driver.h); write it under
+// another name and rename it, so it is never read half written. Files are
+// taken in name order and removed; the answers go to the record
+// (VESKOR_WEBVIEW2_STANDIN_RECORD). The folder is watched, not polled.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "driver.h"
+#include "standin_state.h"
+
+namespace veskor::webview2::standin {
+
+namespace {
+
+std::vector<std::filesystem::path> waiting_events(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> events;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file(error) && entry.path().extension() == ".json") events.push_back(entry.path());
+  }
+  std::ranges::sort(events);
+  return events;
+}
+
+void take_events(const std::filesystem::path& folder) {
+  for (const auto& file : waiting_events(folder)) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    // The handlers are the host's: they run on its thread, from its message loop.
+    post([text] {
+      nlohmann::json event = nlohmann::json::parse(text, nullptr, false);
+      if (event.is_discarded()) {
+        record({{"error", "an inbox event is no JSON"}, {"text", text}});
+        return;
+      }
+      drive(event);
+    });
+  }
+}
+
+}  // namespace
+
+void watch_inbox(const std::wstring& folder) {
+  HANDLE change = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  if (change == INVALID_HANDLE_VALUE) {
+    record({{"error", "the inbox cannot be watched"}, {"folder", narrow(folder.c_str())}});
+    return;
+  }
+  // Lives as long as the process, as the runtime's own threads do.
+  std::thread([change, path = std::filesystem::path(folder)] {
+    take_events(path);
+    while (WaitForSingleObject(change, INFINITE) == WAIT_OBJECT_0) {
+      take_events(path);
+      if (!FindNextChangeNotification(change)) break;
+    }
+  }).detach();
+}
+
+}  // namespace veskor::webview2::standin
