@@ -1,6 +1,7 @@
 // The channel for a test in another process (a Linux test driving the
 // program under Wine): a folder named by VESKOR_WEBVIEW2_STANDIN_INBOX. Each
-// *.json file in it is one event for the driver (driver.h); write it under
+// *.json file in it is one event for the driver (driver.h), or an array of
+// events queued to the host together; write it under
 // another name and rename it, so it is never read half written. Files are
 // taken in name order and removed; the answers go to the record
 // (VESKOR_WEBVIEW2_STANDIN_RECORD). The folder is watched, not polled.
@@ -34,15 +35,15 @@ void take_events(const std::filesystem::path& folder) {
     in.close();
     std::error_code error;
     std::filesystem::remove(file, error);
-    // The handlers are the host's: they run on its thread, from its message loop.
-    post([text] {
-      nlohmann::json event = nlohmann::json::parse(text, nullptr, false);
-      if (event.is_discarded()) {
-        record({{"error", "an inbox event is no JSON"}, {"text", text}});
-        return;
-      }
-      drive(event);
-    });
+    nlohmann::json events = nlohmann::json::parse(text, nullptr, false);
+    if (events.is_discarded()) {
+      record({{"error", "an inbox event is no JSON"}, {"text", text}});
+      continue;
+    }
+    if (!events.is_array()) events = nlohmann::json::array({events});
+    // The handlers are the host's: they run on its thread, from its message
+    // loop. The events of one file are all queued before the first runs.
+    for (auto& event : events) post([event] { drive(event); });
   }
 }
 
