@@ -6,6 +6,7 @@
 // taken in name order and removed; the answers go to the record
 // (VESKOR_WEBVIEW2_STANDIN_RECORD). The folder is watched, not polled.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,9 +31,14 @@ std::vector<std::filesystem::path> waiting_events(const std::filesystem::path& f
 
 void take_events(const std::filesystem::path& folder) {
   for (const auto& file : waiting_events(folder)) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string text;
+    // Under Wine a file just moved in can read empty for a moment: it is read
+    // again a few times before it counts as broken.
+    for (int attempt = 0; attempt < 50 && text.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::ifstream in(file, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::error_code error;
     std::filesystem::remove(file, error);
     nlohmann::json events = nlohmann::json::parse(text, nullptr, false);

@@ -102,8 +102,9 @@ void Win32Backend::on_view_failed(HWND window, const std::string& error) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     return;
   }
-  // The first window's view is part of the start, which fails as a start does.
-  std::fprintf(stderr, "%s could not start: %s\n", config_ ? config_->product_name.c_str() : "", error.c_str());
+  // The first window's view is part of the setup step, and its failure ends
+  // the start as the step's own errors do.
+  std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
   exit(start_failure_status);
 }
 
