@@ -53,7 +53,7 @@ std::string header_block(const PackagedResponse& response) {
   std::string block;
   for (const auto& [name, value] : response.headers) {
     if (!block.empty()) block += "\r\n";
-    block += name + ": " + value;
+    block.append(name).append(": ").append(value);
   }
   return block;
 }

@@ -5,19 +5,28 @@
 namespace veskor::webshell {
 namespace {
 
+// The message, or one without a call after a failure.
+BridgeMessage read(std::string_view json) {
+  auto message = read_bridge_message(json);
+  if (!message) {
+    ADD_FAILURE() << "not read: " << json;
+    return {0, std::unexpected(std::string("not read"))};
+  }
+  return *message;
+}
+
 TEST(BridgeMessage, ReadsACall) {
-  auto message = read_bridge_message(R"({"id": 7, "command": "device_sign", "args": {"challenge": "x"}})");
-  ASSERT_TRUE(message.has_value());
-  EXPECT_EQ(message->id, 7);
-  ASSERT_TRUE(message->call.has_value());
-  EXPECT_EQ(message->call->command, "device_sign");
-  EXPECT_EQ(message->call->args, Json::parse(R"({"challenge": "x"})"));
+  BridgeMessage message = read(R"({"id": 7, "command": "device_sign", "args": {"challenge": "x"}})");
+  EXPECT_EQ(message.id, 7);
+  ASSERT_TRUE(message.call.has_value());
+  EXPECT_EQ(message.call->command, "device_sign");
+  EXPECT_EQ(message.call->args, Json::parse(R"({"challenge": "x"})"));
 }
 
 TEST(BridgeMessage, ArgsDefaultToAnEmptyObject) {
-  auto message = read_bridge_message(R"({"id": 1, "command": "shell_info"})");
-  ASSERT_TRUE(message && message->call);
-  EXPECT_EQ(message->call->args, Json::object());
+  BridgeMessage message = read(R"({"id": 1, "command": "shell_info"})");
+  ASSERT_TRUE(message.call.has_value());
+  EXPECT_EQ(message.call->args, Json::object());
 }
 
 TEST(BridgeMessage, WithoutAnIdNothingIsAnswered) {
@@ -42,9 +51,9 @@ TEST(BridgeMessage, AMalformedCallIsAnsweredUnderItsId) {
     SCOPED_TRACE(text);
     auto message = read_bridge_message(text);
     ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(message->id, 3);
-    ASSERT_FALSE(message->call.has_value());
-    EXPECT_EQ(message->call.error(), malformed_bridge_message);
+    EXPECT_EQ(message.value().id, 3);
+    ASSERT_FALSE(message.value().call.has_value());
+    EXPECT_EQ(message.value().call.error(), malformed_bridge_message);
   }
 }
 

@@ -66,10 +66,9 @@ TEST(PackagedResponse, AnswersEveryAddressOfTheOriginWithThePolicy) {
 }
 
 TEST(PackagedResponse, ServesTheExactBytes) {
-  auto response = answer_packaged_request(config(), at("/index.html"), "GET");
-  ASSERT_TRUE(response.has_value());
-  EXPECT_EQ(response->body.data(), page_bytes);
-  EXPECT_EQ(header(*response, "Content-Length"), "3");
+  PackagedResponse response = answer_packaged_request(config(), at("/index.html"), "GET").value_or(PackagedResponse{});
+  EXPECT_EQ(response.body.data(), page_bytes);
+  EXPECT_EQ(header(response, "Content-Length"), "3");
 }
 
 TEST(PackagedResponse, LeavesOtherAddressesToTheEngine) {
