@@ -70,6 +70,12 @@ void open_channels() {
     std::lock_guard lock(s.record_lock);
     s.record_file = file ? narrow(file->c_str()) : std::string();
   }
+  // A runtime that fails as the test says: "environment" (its creation
+  // handler gets an error) or "controller" (every view is refused).
+  if (auto fail = environment_value(L"VESKOR_WEBVIEW2_STANDIN_FAIL")) {
+    if (*fail == L"environment") s.completion_result = E_FAIL;
+    if (*fail == L"controller") s.controller_result = E_FAIL;
+  }
   auto inbox = environment_value(L"VESKOR_WEBVIEW2_STANDIN_INBOX");
   if (inbox && *inbox != s.inbox) {
     s.inbox = *inbox;

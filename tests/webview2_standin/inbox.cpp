@@ -1,10 +1,12 @@
 // The channel for a test in another process (a Linux test driving the
 // program under Wine): a folder named by VESKOR_WEBVIEW2_STANDIN_INBOX. Each
-// *.json file in it is one event for the driver (driver.h); write it under
+// *.json file in it is one event for the driver (driver.h), or an array of
+// events queued to the host together; write it under
 // another name and rename it, so it is never read half written. Files are
 // taken in name order and removed; the answers go to the record
 // (VESKOR_WEBVIEW2_STANDIN_RECORD). The folder is watched, not polled.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,20 +31,25 @@ std::vector<std::filesystem::path> waiting_events(const std::filesystem::path& f
 
 void take_events(const std::filesystem::path& folder) {
   for (const auto& file : waiting_events(folder)) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string text;
+    // Under Wine a file just moved in can read empty for a moment: it is read
+    // again a few times before it counts as broken.
+    for (int attempt = 0; attempt < 50 && text.empty(); ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::ifstream in(file, std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::error_code error;
     std::filesystem::remove(file, error);
-    // The handlers are the host's: they run on its thread, from its message loop.
-    post([text] {
-      nlohmann::json event = nlohmann::json::parse(text, nullptr, false);
-      if (event.is_discarded()) {
-        record({{"error", "an inbox event is no JSON"}, {"text", text}});
-        return;
-      }
-      drive(event);
-    });
+    nlohmann::json events = nlohmann::json::parse(text, nullptr, false);
+    if (events.is_discarded()) {
+      record({{"error", "an inbox event is no JSON"}, {"text", text}});
+      continue;
+    }
+    if (!events.is_array()) events = nlohmann::json::array({events});
+    // The handlers are the host's: they run on its thread, from its message
+    // loop. The events of one file are all queued before the first runs.
+    for (auto& event : events) post([event] { drive(event); });
   }
 }
 

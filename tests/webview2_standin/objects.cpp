@@ -580,6 +580,11 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
   auto environment = ComPtr<ICoreWebView2Environment>::share(this);
   post([parent, keep, environment] {
     State& s = state();
+    if (FAILED(s.controller_result)) {
+      record({{"event", "controllerRefused"}, {"result", static_cast<std::uint32_t>(s.controller_result)}});
+      keep->Invoke(s.controller_result, nullptr);
+      return;
+    }
     int id = s.webviews.empty() ? 1 : s.webviews.back()->id + 1;
     auto webview = make<WebView>(id, environment);
     s.webviews.push_back(webview.get());

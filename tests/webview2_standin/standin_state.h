@@ -30,6 +30,7 @@ struct State {
 
   HRESULT creation_result = S_OK;    // the export's own answer
   HRESULT completion_result = S_OK;  // what the environment handler is given
+  HRESULT controller_result = S_OK;  // what each controller handler is given
 
   std::vector<WebView*> webviews;  // owned by their controllers; in creation order
   HWND message_window = nullptr;

@@ -2,9 +2,12 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "base/utf16.h"
+#include "platform/windows/missing_runtime_dialog.h"
+#include "platform/windows/task_dialog_prompt.h"
 #include "platform/windows/win32_window.h"
 
 namespace veskor::platform {
@@ -12,10 +15,15 @@ namespace {
 
 constexpr wchar_t dispatcher_class[] = L"VeskorDispatcher";
 constexpr UINT drain_main_queue = WM_APP + 1;
+// The status of a start that failed (as the shell's own start failures end).
+constexpr int start_failure_status = 101;
 
 }  // namespace
 
 std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create() {
+  // The engine wants a single-threaded apartment on the thread of its windows.
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  bool com_initialized = SUCCEEDED(com);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   Win32Window::register_class(instance);
   WNDCLASSEXW dispatcher{};
@@ -26,10 +34,18 @@ std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create()
   RegisterClassExW(&dispatcher);
   WindowHandle handle(
       CreateWindowExW(0, dispatcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
-  if (!handle) return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
-  auto backend = std::make_unique<Win32Backend>(std::move(handle));
+  if (!handle) {
+    if (com_initialized) CoUninitialize();
+    return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
+  }
+  auto backend = std::make_unique<Win32Backend>(std::move(handle), com_initialized);
   SetWindowLongPtrW(backend->dispatcher_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
   return backend;
+}
+
+Win32Backend::~Win32Backend() {
+  dispatcher_.reset();
+  if (com_initialized_) CoUninitialize();
 }
 
 LRESULT CALLBACK Win32Backend::dispatcher_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -64,11 +80,38 @@ void Win32Backend::exit(int code) {
 
 std::expected<std::unique_ptr<webshell::PlatformWindow>, std::string> Win32Backend::create_window(
     webshell::WindowDescription description, webshell::WindowEvents& events) {
-  return Win32Window::create(std::move(description), events);
+  if (auto started = environment_.start(); !started) {
+    if (started.error().failure == webview2::LoaderFailure::RuntimeNotFound) {
+      // Shown before the window fails: the person learns what to install.
+      (void)show_missing_runtime_dialog(nullptr, [this](const std::string& url) { (void)open_with_system(url); });
+    }
+    return std::unexpected(started.error().text);
+  }
+  WindowContext context;
+  context.view = {config_, main_queue_};
+  context.environment = &environment_;
+  context.on_view_shown = [this] { any_view_shown_ = true; };
+  context.on_view_failed = [this](HWND window, const std::string& error) { on_view_failed(window, error); };
+  return Win32Window::create(std::move(description), events, context);
+}
+
+void Win32Backend::on_view_failed(HWND window, const std::string& error) {
+  if (any_view_shown_) {
+    // A later window without its view shows nothing: it goes, as an extra
+    // window that cannot be made simply does not open.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return;
+  }
+  // The first window's view is part of the setup step, and its failure ends
+  // the start as the step's own errors do.
+  std::fprintf(stderr, "Failed to setup app: %s\n", error.c_str());
+  exit(start_failure_status);
 }
 
 std::expected<std::string, std::string> Win32Backend::engine_version() {
-  return std::unexpected(std::string("the browser engine loader is not available"));
+  auto version = webview2::runtime_version_string();
+  if (!version) return std::unexpected(version.error().text);
+  return *version;
 }
 
 webshell::Status Win32Backend::open_with_system(const std::string& url) {
@@ -81,9 +124,7 @@ webshell::Status Win32Backend::open_with_system(const std::string& url) {
 void Win32Backend::show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) {
   // The dialog runs on its own thread so the main window stays usable.
   std::thread([dialog = std::move(dialog), answered = std::move(answered)] {
-    int choice = MessageBoxW(nullptr, to_wide(dialog.message).c_str(), to_wide(dialog.title).c_str(),
-                             MB_OKCANCEL | MB_ICONINFORMATION);
-    answered(choice == IDOK);
+    answered(ask_with_task_dialog(dialog));
   }).detach();
 }
 

@@ -1,5 +1,5 @@
-// The Win32 backend of the window shell (windows; the webview comes with the
-// engine loader).
+// The Win32 backend of the window shell: Win32 windows, each with a view of
+// the engine, which the runtime loader finds and starts once per process.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/windows/webview2_environment.h"
 #include "webshell/backend.h"
 
 namespace veskor::platform {
@@ -22,7 +23,11 @@ class Win32Backend final : public webshell::Backend {
   // Registers the window classes and makes the message-only window that
   // wakes the loop.
   static std::expected<std::unique_ptr<Win32Backend>, std::string> create();
-  explicit Win32Backend(WindowHandle dispatcher) : dispatcher_(std::move(dispatcher)) {}
+  Win32Backend(WindowHandle dispatcher, bool com_initialized)
+      : com_initialized_(com_initialized), dispatcher_(std::move(dispatcher)) {}
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
 
   void attach(const webshell::AppConfig& config, std::shared_ptr<webshell::MainQueue> main_queue) override;
   bool wake() override;
@@ -37,11 +42,15 @@ class Win32Backend final : public webshell::Backend {
 
  private:
   static LRESULT CALLBACK dispatcher_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  void on_view_failed(HWND window, const std::string& error);
 
+  bool com_initialized_;  // the engine's objects live in this thread's apartment
   const webshell::AppConfig* config_ = nullptr;
   std::shared_ptr<webshell::MainQueue> main_queue_;
   WindowHandle dispatcher_;  // message-only window: a wake is a message to it
   int exit_code_ = 0;
+  WebView2Environment environment_;
+  bool any_view_shown_ = false;  // until then a refused view is a failed start
 };
 
 }  // namespace veskor::platform

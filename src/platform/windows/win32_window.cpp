@@ -21,12 +21,14 @@ void Win32Window::register_class(HINSTANCE instance) {
 }
 
 Win32Window::Win32Window(MadeByCreate, webshell::WindowDescription description, webshell::WindowEvents& events)
-    : description_(std::move(description)), events_(events), url_(description_.url) {}
+    : description_(std::move(description)), events_(events) {}
 
 std::expected<std::unique_ptr<Win32Window>, std::string> Win32Window::create(webshell::WindowDescription description,
-                                                                             webshell::WindowEvents& events) {
+                                                                             webshell::WindowEvents& events,
+                                                                             const WindowContext& context) {
   auto window = std::make_unique<Win32Window>(MadeByCreate{}, std::move(description), events);
   const webshell::WindowDescription& made = window->description_;
+  // Sizes are logical pixels: scaled by the screen's factor.
   UINT dpi = GetDpiForSystem();
   RECT frame{0, 0, static_cast<LONG>(made.inner_size.width * dpi / 96),
              static_cast<LONG>(made.inner_size.height * dpi / 96)};
@@ -46,12 +48,24 @@ std::expected<std::unique_ptr<Win32Window>, std::string> Win32Window::create(web
     // Refused on systems without capture exclusion: the window is shown anyway.
     SetWindowDisplayAffinity(hwnd, 0x11 /* WDA_EXCLUDEFROMCAPTURE */);
   }
+  window->view_ = std::make_shared<WebView2View>(hwnd, made, events, context.view);
   ShowWindow(hwnd, SW_SHOW);
   SetForegroundWindow(hwnd);
+  context.environment->when_ready(
+      [weak = std::weak_ptr<WebView2View>(window->view_), hwnd, shown = context.on_view_shown,
+       failed = context.on_view_failed](std::expected<WebView2Environment::Environment, std::string> environment) {
+        auto view = weak.lock();
+        if (!view) return;
+        if (!environment) return failed(hwnd, environment.error());
+        view->create(std::move(*environment), shown, [hwnd, failed](const std::string& error) { failed(hwnd, error); });
+      });
   return window;
 }
 
+void Win32Window::report(webshell::WindowEvent event) { events_.on_event(event); }
+
 Win32Window::~Win32Window() {
+  if (view_) view_->close();
   if (!hwnd_) return;
   // Unhooked first: the window is taken down, not reported gone.
   SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -77,10 +91,37 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
         return 0;
       }
       break;
+    case WM_SIZE:
+      if (window && window->view_) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        window->view_->fit(client);
+      }
+      if (window) window->report(webshell::WindowEvent::Resized);
+      return 0;
+    case WM_MOVE:
+      if (window && window->view_) window->view_->parent_moved();
+      if (window) window->report(webshell::WindowEvent::Moved);
+      return 0;
+    case WM_SETFOCUS:
+      if (window && window->view_) window->view_->focus();
+      if (window) window->report(webshell::WindowEvent::Focused);
+      return 0;
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      // Reported while the window is whole; the default then destroys it.
+      if (window) window->report(webshell::WindowEvent::CloseRequested);
+      break;
     case WM_DESTROY:
       if (window) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         window->hwnd_ = nullptr;
+        if (window->view_) window->view_->close();
         window->events_.on_event(webshell::WindowEvent::Destroyed);
       }
       return 0;
@@ -90,12 +131,9 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-webshell::Status Win32Window::navigate(const std::string& url) {
-  url_ = url;
-  return {};
-}
+webshell::Status Win32Window::navigate(const std::string& url) { return view_->navigate(url); }
 
-std::expected<std::string, std::string> Win32Window::current_url() { return url_; }
+std::expected<std::string, std::string> Win32Window::current_url() { return view_->current_url(); }
 
 std::expected<webshell::WindowGeometry, std::string> Win32Window::geometry() {
   WINDOWPLACEMENT placement{};

@@ -17,6 +17,7 @@
 #include "platform/windows/missing_runtime_dialog.h"
 #include "platform/windows/task_dialog_prompt.h"
 #include "updates/schedule.h"
+#include "webshell/backend.h"
 
 namespace veskor::platform {
 namespace {
@@ -118,6 +119,32 @@ TEST(RestartPromptDialog, RestartNowIsTheOnlyYesAndEveryOtherWayOutIsLater) {
     }
     ASSERT_EQ(answer.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "the prompt did not close";
     EXPECT_EQ(answer.get(), expected);
+  }
+}
+
+TEST(RestartPromptDialog, TheBackendAsksOnAThreadOfItsOwnAndBothButtonsAnswer) {
+  auto backend = webshell::make_platform_backend();
+  ASSERT_TRUE(backend) << backend.error();
+  const std::pair<const wchar_t*, bool> cases[] = {{L"Restart now", true}, {L"Later", false}};
+  for (auto [button, expected] : cases) {
+    SCOPED_TRACE(from_wide(button));
+    // Held by the dialog's thread too: a failed check may leave it answering late.
+    auto answered = std::make_shared<std::promise<std::pair<bool, std::thread::id>>>();
+    auto answer = answered->get_future();
+    (*backend)->show_message_dialog(updates::restart_prompt("0.3.1"), [answered](bool restart_now) {
+      answered->set_value({restart_now, std::this_thread::get_id()});
+    });
+    HWND dialog = wait_for_window(L"VESKOR update");
+    ASSERT_TRUE(dialog) << "the prompt never showed";
+    ScopeGuard close_left_over([dialog] { PostMessageW(dialog, WM_CLOSE, 0, 0); });
+    auto controls = controls_of(dialog);
+    const Control* pressed = find_control(controls, button);
+    ASSERT_TRUE(pressed);
+    press(dialog, *pressed);
+    ASSERT_EQ(answer.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "no answer";
+    auto [restart_now, thread] = answer.get();
+    EXPECT_EQ(restart_now, expected);
+    EXPECT_NE(thread, std::this_thread::get_id());
   }
 }
 

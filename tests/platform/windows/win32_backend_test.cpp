@@ -1,13 +1,19 @@
-// The Win32 backend on the shell's seam, under Wine's display: tasks posted
-// from another thread reach the loop, a window keeps the address it is asked
-// to show before any view exists, and closing it reports it gone.
+// The Win32 backend on the shell's seam, under Wine's display, with the
+// stand-in engine runtime: tasks posted from another thread reach the loop,
+// a window keeps the address it is asked to show before its view exists,
+// and closing it reports it gone.
+#include <windows.h>
+// The headers below need the types windows.h declares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "base/scope_guard.h"
+#include "base/utf16.h"
 #include "webshell/app_handle.h"
 #include "webshell/backend.h"
 #include "webshell/builder.h"
@@ -16,6 +22,8 @@ namespace veskor::webshell {
 namespace {
 
 TEST(Win32Backend, RunsTasksFromOtherThreadsAndReportsAClosedWindowGone) {
+  SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", to_wide(VESKOR_WEBVIEW2_STANDIN_FOLDER).c_str());
+  ScopeGuard unset([] { SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr); });
   auto backend = make_platform_backend();
   ASSERT_TRUE(backend) << backend.error();
 
@@ -70,7 +78,11 @@ TEST(Win32Backend, RunsTasksFromOtherThreadsAndReportsAClosedWindowGone) {
 
   ASSERT_TRUE(code) << code.error();
   EXPECT_EQ(*code, 7);
-  EXPECT_EQ(events, std::vector<WindowEvent>{WindowEvent::Destroyed});
+  // Closed as a person closes it: asked first, gone last.
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), WindowEvent::Destroyed);
+  EXPECT_EQ(std::ranges::count(events, WindowEvent::Destroyed), 1);
+  EXPECT_EQ(std::ranges::count(events, WindowEvent::CloseRequested), 1);
 }
 
 }  // namespace

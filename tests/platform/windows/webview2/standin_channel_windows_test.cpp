@@ -50,7 +50,7 @@ bool pump_until(Done done) {
 TEST(StandinChannel, InboxEventsReachTheHostsHandlersAndTheRecordSaysWhatItDid) {
   testing::StandinRuntime standin;
   ASSERT_TRUE(standin.loaded());
-  veskor::testing::ScratchFolder scratch("webview2-channel");
+  veskor::testing::ScratchFolder scratch;
   ASSERT_FALSE(scratch.path().empty());
   std::filesystem::create_directory(scratch / "inbox");
   EnvironmentVariable inbox(L"VESKOR_WEBVIEW2_STANDIN_INBOX", (scratch / "inbox").wstring());
