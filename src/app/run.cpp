@@ -19,6 +19,12 @@ std::optional<std::filesystem::path> window_state_file(const std::string& identi
   return *folder / identifier / ".window-state.json";
 }
 
+// exit() is unsafe only when two threads call it at once: only the main
+// thread ends the process this way (the installer hand-off uses _Exit).
+[[noreturn]] void end_process(int code) {
+  std::exit(code);  // NOLINT(concurrency-mt-unsafe): the main thread's alone
+}
+
 }  // namespace
 
 void run() {
@@ -34,12 +40,13 @@ void run() {
   services.window_state_file = window_state_file(context.identifier());
   services.args = program_args();
   services.environment = [](std::string_view name) { return env_var(name); };
-  services.end_process = [](int code) { std::exit(code); };
+  services.end_process = end_process;
   services.start_update_worker = start_update_worker;
 
   RunOutcome outcome = start(context, std::move(services));
-  if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
-  std::exit(outcome.status);
+  // Nothing is left to tell when stderr cannot be written.
+  if (!outcome.message.empty()) (void)std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  end_process(outcome.status);
 }
 
 }  // namespace veskor::app

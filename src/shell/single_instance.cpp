@@ -41,7 +41,7 @@ webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
     // Not reached in the program: the process ended above.
     return std::unexpected(std::string("another copy is running"));
   }
-  return transport_->listen([app, callback = on_second_launch_](std::uint64_t kind, std::string payload) {
+  return transport_->listen([app, callback = on_second_launch_](std::uint64_t kind, const std::string& payload) {
     // Unknown kinds and undecodable messages are dropped without a word.
     auto handoff = decode_handoff(kind, payload);
     if (!handoff || !callback) return;

@@ -72,7 +72,8 @@ HandOffPorts system_hand_off_ports(InstallerLauncher& launcher, std::function<vo
   ports.launcher = &launcher;
   ports.before_exit = std::move(before_exit);
   ports.exit_process = [](int code) {
-    std::fflush(nullptr);
+    // A stream that cannot be flushed has nowhere left to report it.
+    (void)std::fflush(nullptr);
     std::_Exit(code);
   };
   ports.temp_folder = temp_folder();

@@ -99,6 +99,7 @@ InstallerCommand msi_command(std::string package_path, const std::optional<std::
   if (install.relaunch) {
     command.parameters.emplace_back("AUTOLAUNCHAPP=True");
     std::vector<std::string> escaped;
+    escaped.reserve(install.program_args.size());
     for (const auto& argument : install.program_args) escaped.push_back(escape_msi_argument(argument));
     command.parameters.push_back("LAUNCHAPPARGS=\"" + join(escaped, " ") + '"');
   }

@@ -23,6 +23,7 @@ struct Caller {
   bool packaged_page = false;  // served by the shell from its local origin
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): only the JSON value's destructor may throw (bad_alloc)
 struct Invoke {
   std::string command;
   Json args;

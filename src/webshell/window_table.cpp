@@ -38,6 +38,7 @@ void WindowTable::free_retired() {
 
 std::vector<std::string> WindowTable::labels() const {
   std::vector<std::string> labels;
+  labels.reserve(windows_.size());
   for (const auto& [label, entry] : windows_) labels.push_back(label);
   return labels;
 }

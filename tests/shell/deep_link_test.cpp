@@ -102,6 +102,7 @@ const ArgsCase args_cases[] = {
 TEST(DeepLink, LinkFromArgsTakesOnlyALoneLinkInAListedScheme) {
   for (const ArgsCase& c : args_cases) {
     std::vector<std::string> args;
+    args.reserve(c.args.size());
     for (const std::string& arg : c.args) args.push_back(address(arg));
     SCOPED_TRACE(::testing::PrintToString(args));
     std::optional<Url> link = link_from_args(args);

@@ -27,6 +27,7 @@ TEST(ExtraWindowCounter, ConcurrentThreadsGetDistinctLabels) {
   std::vector<std::vector<std::string>> labels(threads);
   std::latch start(threads);
   std::vector<std::thread> workers;
+  workers.reserve(threads);
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       start.arrive_and_wait();

@@ -97,7 +97,7 @@ std::string random_text(std::mt19937& random) {
 }
 
 TEST(HandoffPayload, RoundTripsArbitraryArgumentLists) {
-  std::mt19937 random(1543);
+  std::mt19937 random(1543);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same cases on every run
   std::uniform_int_distribution<std::size_t> count(0, 6);
   for (int round = 0; round < 2000; ++round) {
     Handoff sent{random_text(random), {}};
@@ -108,7 +108,7 @@ TEST(HandoffPayload, RoundTripsArbitraryArgumentLists) {
 }
 
 TEST(HandoffPayload, DecodingNeverFailsOnArbitraryBytes) {
-  std::mt19937 random(1542);
+  std::mt19937 random(1542);  // NOLINT(cert-msc32-c,cert-msc51-cpp): the same cases on every run
   std::uniform_int_distribution<int> byte(0, 255);
   for (int round = 0; round < 2000; ++round) {
     std::string payload(static_cast<std::size_t>(round % 40), '\0');

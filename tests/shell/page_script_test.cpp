@@ -89,7 +89,8 @@ Json run_in_node(const std::string& script, const std::vector<std::string>& href
   // The addresses are the test's own and hold no quote.
   for (const std::string& href : hrefs) command += " '" + href + "'";
   command += " 2>&1";
-  std::FILE* node = popen(command.c_str(), "r");
+  // The shell joins node's error output to its output.
+  std::FILE* node = popen(command.c_str(), "r");  // NOLINT(cert-env33-c): the test's own command line
   if (node == nullptr) return "popen failed";
   std::string output;
   char buffer[4096];

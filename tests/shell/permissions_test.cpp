@@ -20,6 +20,7 @@ const ResolvedGrant& program_grant() {
 
 std::vector<std::string> pattern_texts(const std::vector<UrlPattern>& patterns) {
   std::vector<std::string> texts;
+  texts.reserve(patterns.size());
   for (const UrlPattern& pattern : patterns) texts.push_back(pattern.text());
   return texts;
 }

@@ -10,7 +10,7 @@ namespace veskor::shell::testing {
 
 using namespace std::chrono_literals;
 
-RunningApp::RunningApp(webshell::SetupStep setup, std::function<void(Record&)> prepare) {
+RunningApp::RunningApp(webshell::SetupStep setup, const std::function<void(Record&)>& prepare) {
   if (prepare) prepare(*record_);
   std::promise<std::optional<webshell::AppHandle>> started;
   auto handle = started.get_future();

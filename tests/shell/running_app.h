@@ -20,7 +20,7 @@ class RunningApp {
   using Record = veskor::testing::HeadlessBackend::Record;
 
   // `prepare` adjusts the backend's record before the application is built.
-  explicit RunningApp(webshell::SetupStep setup, std::function<void(Record&)> prepare = {});
+  explicit RunningApp(webshell::SetupStep setup, const std::function<void(Record&)>& prepare = {});
   // Ends the loop and waits for it. Windows keep their handlers (and with them
   // the application) until the process ends, so the application is never torn
   // down under a worker that still finishes a task.

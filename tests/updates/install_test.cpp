@@ -68,7 +68,7 @@ struct HandOff {
   RecordingLauncher launcher;
   HandOffPorts ports;
 
-  explicit HandOff(std::intptr_t code = 42, std::string temp_subfolder = "") : launcher(events, code) {
+  explicit HandOff(std::intptr_t code = 42, const std::string& temp_subfolder = "") : launcher(events, code) {
     auto folder = temp.path() / utf8_path(temp_subfolder);
     std::filesystem::create_directories(folder);
     ports.launcher = &launcher;

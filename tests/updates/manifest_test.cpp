@@ -31,7 +31,9 @@ TEST(UpdateManifest, VersionAndManifestRules) {
   };
   const std::string entry = R"("url": "https://updates.test/VESKOR-0.3.1.exe", "signature": "c2ln")";
   const std::string platforms = R"("platforms": {"windows-x86_64": {)" + entry + "}}";
-  auto with_version = [&](std::string version) { return R"({"version": ")" + version + R"(", )" + platforms + "}"; };
+  auto with_version = [&](const std::string& version) {
+    return R"({"version": ")" + version + R"(", )" + platforms + "}";
+  };
   const std::vector<Case> cases = {
       {"newer patch", with_version("0.3.1"), "0.3.1"},
       {"equal version", with_version("0.3.0"), "none"},

@@ -47,8 +47,10 @@ TEST(Ready, OnlyOneOfManyConcurrentTakersGetsThePendingUpdate) {
     Ready ready;
     ASSERT_TRUE(ready.put(pending("0.3.1")));
     std::atomic<int> winners = 0;
+    constexpr int taker_count = 8;
     std::vector<std::thread> takers;
-    for (int i = 0; i < 8; ++i) {
+    takers.reserve(taker_count);
+    for (int i = 0; i < taker_count; ++i) {
       takers.emplace_back([&] {
         ready.version();  // a prompt copying the text meanwhile
         if (ready.take()) ++winners;

@@ -92,10 +92,10 @@ TEST_F(UpdateSignature, MinisignCliSignaturesVerifyOrFailInTheFormatsOrder) {
     std::string version = "0.3.1";
     std::function<std::string()> pubkey = [] { return material->key.pubkey(); };
   };
-  auto signed_with = [](MinisignOptions options) {
+  auto signed_with = [](const MinisignOptions& options) {
     return [options] { return material->key.sign(data, options).value_or(""); };
   };
-  auto edited = [](std::function<void(SignatureFile&)> edit, std::string_view base = "") {
+  auto edited = [](const std::function<void(SignatureFile&)>& edit, std::string_view base = "") {
     return [edit, base = std::string(base)] {
       SignatureFile file(base.empty() ? material->prehashed : base);
       edit(file);

@@ -60,6 +60,7 @@ TEST(MainQueue, TakesTasksFromOtherThreadsEachInItsOrder) {
   CountedQueue counted;
   std::vector<std::vector<int>> ran(threads);  // only the draining thread writes
   std::vector<std::thread> posters;
+  posters.reserve(threads);
   for (int t = 0; t < threads; ++t) {
     posters.emplace_back([&, t] {
       for (int i = 0; i < tasks; ++i) ASSERT_TRUE(counted.queue.post([&, t, i] { ran[t].push_back(i); }));
@@ -67,7 +68,7 @@ TEST(MainQueue, TakesTasksFromOtherThreadsEachInItsOrder) {
   }
   // Drains while the posters post, as the loop would.
   std::size_t total = 0;
-  while (total < static_cast<std::size_t>(threads * tasks)) {
+  while (total < std::size_t{threads} * tasks) {
     counted.queue.drain();
     total = 0;
     for (const auto& one : ran) total += one.size();

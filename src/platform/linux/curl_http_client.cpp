@@ -90,7 +90,9 @@ class CurlHttpClient final : public HttpClient {
       std::string line = header.name + ": " + header.value;
       curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
       if (!extended) return std::unexpected("the HTTP client ran out of memory");
-      headers.release();
+      // The append keeps the list's head (or makes the first): taken back
+      // without freeing it.
+      (void)headers.release();
       headers.reset(extended);
     }
     Transfer transfer{easy.get(), &handler, std::nullopt};

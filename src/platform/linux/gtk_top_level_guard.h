@@ -12,8 +12,11 @@
 #include <memory>
 #include <string>
 
+// GLib-based types are forward-declared by the struct tags their libraries chose.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 typedef struct _GError GError;
 typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace veskor::platform {
 

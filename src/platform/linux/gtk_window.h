@@ -10,9 +10,12 @@
 #include "webshell/platform_window.h"
 #include "webshell/window.h"
 
+// GLib-based types are forward-declared by the struct tags their libraries chose.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserContentFilter WebKitUserContentFilter;
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace veskor::platform {
 

@@ -92,7 +92,7 @@ struct OpenSslKeyStorage::Object {
   bool finalized = false;
 };
 
-OpenSslKeyStorage::OpenSslKeyStorage(std::filesystem::path data_folder, std::string_view identifier) {
+OpenSslKeyStorage::OpenSslKeyStorage(const std::filesystem::path& data_folder, std::string_view identifier) {
   if (!data_folder.empty() && is_folder_name(identifier)) key_folder_ = data_folder / identifier / "keys";
 }
 

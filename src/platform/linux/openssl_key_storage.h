@@ -20,7 +20,7 @@ class OpenSslKeyStorage final : public identity::KeyStorage {
   // or folder of another user is refused). An empty data folder or an
   // identifier that is not one plain folder name leaves the software provider
   // unopenable.
-  OpenSslKeyStorage(std::filesystem::path data_folder, std::string_view identifier);
+  OpenSslKeyStorage(const std::filesystem::path& data_folder, std::string_view identifier);
   ~OpenSslKeyStorage() override;
 
   identity::KeyStorageStatus open_storage_provider(identity::KeyStorageHandle& provider, std::string_view provider_name,

@@ -30,6 +30,14 @@ namespace {
 
 constexpr std::size_t max_payload = 1 << 20;
 
+// strerror_r: strerror may keep its text in a buffer that a call on any
+// other thread overwrites. The GNU form returns the text, in the buffer or
+// a static string.
+std::string error_text(int code) {
+  std::array<char, 256> buffer{};
+  return ::strerror_r(code, buffer.data(), buffer.size());
+}
+
 // Connections of this user; a stalled one is given up after this long, the
 // time a second copy waits at most.
 constexpr std::chrono::seconds connection_limit{10};
@@ -47,12 +55,12 @@ std::expected<std::filesystem::path, std::string> private_runtime_folder() {
     if (::mkdir(folder.c_str(), 0700) == 0) {
       ::chmod(folder.c_str(), 0700);
     } else if (errno != EEXIST) {
-      return std::unexpected("cannot make " + folder.string() + ": " + std::strerror(errno));
+      return std::unexpected("cannot make " + folder.string() + ": " + error_text(errno));
     }
   }
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) {
-    return std::unexpected("cannot look at " + folder.string() + ": " + std::strerror(errno));
+    return std::unexpected("cannot look at " + folder.string() + ": " + error_text(errno));
   }
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0777) != 0700) {
     return std::unexpected(folder.string() + " is not a folder of this user's alone (owner and mode 0700)");
@@ -118,10 +126,10 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     lock_path_ = *folder / (names_.claim + ".lock");
     socket_path_ = *folder / (names_.listener + ".sock");
     lock_ = platform::UniqueFd(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + std::strerror(errno));
+    if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + error_text(errno));
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
-    return std::unexpected("cannot lock " + lock_path_.string() + ": " + std::strerror(errno));
+    return std::unexpected("cannot lock " + lock_path_.string() + ": " + error_text(errno));
   }
 
   std::expected<void, std::string> listen(HandoffReceiver receive) override {
@@ -131,7 +139,7 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     sockaddr_un address = address_of(socket_path_);
     if (!server || ::bind(server.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(socket_path_.c_str(), 0600) != 0 || ::listen(server.get(), 16) != 0) {
-      return std::unexpected("cannot listen on " + socket_path_.string() + ": " + std::strerror(errno));
+      return std::unexpected("cannot listen on " + socket_path_.string() + ": " + error_text(errno));
     }
     // Detached: the listener lives as long as the process.
     std::thread([server = std::move(server), receive = std::make_shared<HandoffReceiver>(std::move(receive))] {

@@ -21,9 +21,11 @@ std::optional<pid_t> start_child(const std::vector<std::string>& argv, const Chi
   environment.insert(environment.end(), options.extra_environment.begin(), options.extra_environment.end());
 
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   std::vector<char*> env;
+  env.reserve(environment.size() + 1);
   for (const auto& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
   env.push_back(nullptr);
 

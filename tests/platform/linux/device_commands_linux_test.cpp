@@ -62,7 +62,8 @@ TEST_F(DeviceCommandsOverOpenSsl, SignaturesVerifyAsEcdsaP256Sha256OverTheChalle
       repeat("a", 512),
       repeat("\xE2\x82\xAC", 170),
       "  spaced\r\nlines\tand trailing ",
-      "Gr\xC3\xBC\xC3\x9F"
+      // Split so that the e is not read as part of the \x9F escape.
+      "Gr\xC3\xBC\xC3\x9F"  // NOLINT(bugprone-suspicious-missing-comma)
       "e \xF0\x9F\x94\x91",
       R"({"nonce":"0b8e","origin":"https://localhost"})",
   };

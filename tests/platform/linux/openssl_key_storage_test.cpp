@@ -436,6 +436,7 @@ TEST_F(OpenSslKeyStorageTest, FirstUsesAtOnceAllGetTheOneKey) {
     OpenSslKeyStorage openssl = make_storage();
     MissingKeyRendezvous storage(openssl, callers);
     std::vector<std::unique_ptr<identity::DeviceKeyStore>> stores;
+    stores.reserve(callers);
     for (int i = 0; i < (one_process ? 1 : callers); ++i) {
       stores.push_back(std::make_unique<identity::DeviceKeyStore>(storage));
     }

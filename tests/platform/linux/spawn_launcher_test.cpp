@@ -35,13 +35,14 @@ TEST(SpawnLauncher, TheProgramReceivesTheParametersAsWindowsWouldSplitThem) {
     SCOPED_TRACE(c.name);
     ScratchFolder scratch;
     auto record = scratch / "argv.json";
-    setenv("VESKOR_ARGV_RECORD", veskor::testing::unix_path(record).c_str(), 1);
+    // The recorder finds its output file here; nothing else runs meanwhile.
+    setenv("VESKOR_ARGV_RECORD", veskor::testing::unix_path(record).c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
     EXPECT_GT(launcher->launch(recorder, c.parameters), launch_succeeded_above);
     ASSERT_TRUE(veskor::testing::wait_until([&] { return std::filesystem::exists(record); }, std::chrono::seconds(30)))
         << "the program did not record its arguments";
     EXPECT_EQ(Json::parse(read_text(record)).get<std::vector<std::string>>(), c.expected);
   }
-  unsetenv("VESKOR_ARGV_RECORD");
+  unsetenv("VESKOR_ARGV_RECORD");  // NOLINT(concurrency-mt-unsafe): as above
 }
 
 TEST(SpawnLauncher, FailuresAnswerLikeShellExecute) {
