@@ -54,7 +54,9 @@ std::optional<Timestamp> parse_rfc3339(std::string_view text) {
   if (in.accept(".")) {
     std::int64_t scale = 100'000'000;
     bool any = false;
-    while (auto digit = in.digits(1)) {
+    while (true) {
+      auto digit = in.digits(1);
+      if (!digit) break;
       fraction += nanoseconds(*digit * scale);
       scale /= 10;
       any = true;

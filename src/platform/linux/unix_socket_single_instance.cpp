@@ -32,6 +32,9 @@ namespace {
 // time a second copy waits at most.
 constexpr std::chrono::seconds connection_limit{10};
 
+// strerror's buffer is shared between threads; this message is not.
+std::string errno_text() { return std::generic_category().message(errno); }
+
 // Whoever can write to the folder receives the hand-offs (links, with any
 // token in them, and the current folder): it must be a folder, not a link,
 // owned by us with mode 0700, or we do not start.
@@ -45,12 +48,12 @@ std::expected<std::filesystem::path, std::string> private_runtime_folder() {
     if (::mkdir(folder.c_str(), 0700) == 0) {
       ::chmod(folder.c_str(), 0700);
     } else if (errno != EEXIST) {
-      return std::unexpected("cannot make " + folder.string() + ": " + std::strerror(errno));
+      return std::unexpected("cannot make " + folder.string() + ": " + errno_text());
     }
   }
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) {
-    return std::unexpected("cannot look at " + folder.string() + ": " + std::strerror(errno));
+    return std::unexpected("cannot look at " + folder.string() + ": " + errno_text());
   }
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 0777) != 0700) {
     return std::unexpected(folder.string() + " is not a folder of this user's alone (owner and mode 0700)");
@@ -116,10 +119,10 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     lock_path_ = *folder / (names_.claim + ".lock");
     socket_path_ = *folder / (names_.listener + ".sock");
     lock_ = platform::UniqueFd(::open(lock_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + std::strerror(errno));
+    if (!lock_) return std::unexpected("cannot open " + lock_path_.string() + ": " + errno_text());
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
-    return std::unexpected("cannot lock " + lock_path_.string() + ": " + std::strerror(errno));
+    return std::unexpected("cannot lock " + lock_path_.string() + ": " + errno_text());
   }
 
   std::expected<void, std::string> listen(HandoffReceiver receive) override {
@@ -129,7 +132,7 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     sockaddr_un address = address_of(socket_path_);
     if (!server || ::bind(server.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(socket_path_.c_str(), 0600) != 0 || ::listen(server.get(), 16) != 0) {
-      return std::unexpected("cannot listen on " + socket_path_.string() + ": " + std::strerror(errno));
+      return std::unexpected("cannot listen on " + socket_path_.string() + ": " + errno_text());
     }
     // Detached: the listener lives as long as the process.
     std::thread([server = std::move(server), receive = std::make_shared<HandoffReceiver>(std::move(receive))] {
