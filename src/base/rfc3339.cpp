@@ -54,7 +54,9 @@ std::optional<Timestamp> parse_rfc3339(std::string_view text) {
   if (in.accept(".")) {
     std::int64_t scale = 100'000'000;
     bool any = false;
-    while (auto digit = in.digits(1)) {
+    while (true) {
+      auto digit = in.digits(1);
+      if (!digit) break;
       fraction += nanoseconds(*digit * scale);
       scale /= 10;
       any = true;
@@ -79,8 +81,13 @@ std::optional<Timestamp> parse_rfc3339(std::string_view text) {
                       std::chrono::day(static_cast<unsigned>(*day))};
   // Second 60 is the grammar's leap second.
   if (!date.ok() || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
-  auto local = sys_days(date) + hours(*hour) + minutes(*minute) + seconds(*second) + fraction;
-  return Timestamp{local - offset, offset};
+  // The instant is kept in nanoseconds since 1970, which reach from 1677 to
+  // 2262: the whole seconds are checked first, so that nothing overflows.
+  const sys_seconds instant = sys_days(date) + hours(*hour) + minutes(*minute) + seconds(*second) - offset;
+  constexpr sys_seconds earliest = ceil<seconds>(sys_time<nanoseconds>::min());
+  constexpr sys_seconds latest = floor<seconds>(sys_time<nanoseconds>::max()) - seconds(1);
+  if (instant < earliest || instant > latest) return std::nullopt;
+  return Timestamp{instant + fraction, offset};
 }
 
 }  // namespace veskor

@@ -16,7 +16,9 @@ struct Timestamp {
 
 // Only the full date-time form with a time offset ("Z" or +hh:mm / -hh:mm);
 // a date alone, a time alone, a missing offset or an impossible date fail.
-// Fractions beyond nanoseconds are cut off.
+// Fractions beyond nanoseconds are cut off. An instant that nanoseconds
+// since 1970 cannot hold (whole seconds from 1677-09-21T00:12:44Z to
+// 2262-04-11T23:47:15Z fit) fails too.
 std::optional<Timestamp> parse_rfc3339(std::string_view text);
 
 }  // namespace veskor

@@ -46,6 +46,16 @@ TEST(Rfc3339, AcceptsOnlyFullDateTimesWithOffset) {
       {"2024-05-01T12:00:00ZZ", false},
       {" 2024-05-01T12:00:00Z", false},
       {"", false},
+      // The instant is kept in nanoseconds since 1970: whole seconds from
+      // 1677-09-21T00:12:44Z to 2262-04-11T23:47:15Z fit, nothing beyond.
+      {"1677-09-21T00:12:44Z", true, sys_days(1677y / September / 21) + 12min + 44s},
+      {"2262-04-11T23:47:15.999999999Z", true, sys_days(2262y / April / 11) + 23h + 47min + 15s + 999999999ns},
+      {"2262-04-12T00:00:00+01:00", true, sys_days(2262y / April / 11) + 23h, 60min},
+      {"1677-09-21T00:12:43Z", false},
+      {"2262-04-11T23:47:16Z", false},
+      {"2262-04-11T23:00:00-01:00", false},
+      {"0000-01-01T00:00:00+23:59", false},
+      {"9999-12-31T23:59:60Z", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

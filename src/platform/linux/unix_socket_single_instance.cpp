@@ -1,8 +1,8 @@
 // Single instance on Linux: the first copy holds an exclusive lock on a file
 // in the user's runtime folder (the kernel drops it when the copy dies) and
-// listens on a Unix-domain socket beside it. A message is the kind (8 bytes),
-// the payload length (4 bytes), both little-endian, then the payload; the
-// first copy answers one byte once it has taken the message.
+// listens on a Unix-domain socket beside it. A message is framed as
+// shell/handoff_frame.h says; the first copy answers one byte once it has
+// taken the message.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -23,12 +23,11 @@
 
 #include "base/environment.h"
 #include "platform/linux/unique_fd.h"
+#include "shell/handoff_frame.h"
 #include "shell/single_instance_transport.h"
 
 namespace veskor::shell {
 namespace {
-
-constexpr std::size_t max_payload = 1 << 20;
 
 // strerror_r: strerror may keep its text in a buffer that a call on any
 // other thread overwrites. The GNU form returns the text, in the buffer or
@@ -169,16 +168,14 @@ class UnixSocketTransport final : public SingleInstanceTransport {
   bool find_first() override { return static_cast<bool>(connect_first()); }
 
   void send(std::uint64_t kind, std::string_view payload, std::chrono::milliseconds limit) override {
+    auto header = encode_handoff_header(kind, payload.size());
+    if (!header) return;
     platform::UniqueFd peer = connect_first();
-    if (!peer || payload.size() > max_payload) return;
+    if (!peer) return;
     timeval timeout{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
     ::setsockopt(peer.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     ::setsockopt(peer.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::array<unsigned char, 12> header{};
-    for (int i = 0; i < 8; ++i) header[i] = static_cast<unsigned char>(kind >> (8 * i));
-    auto size = static_cast<std::uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<unsigned char>(size >> (8 * i));
-    if (!write_all(peer.get(), header.data(), header.size()) ||
+    if (!write_all(peer.get(), header->data(), header->size()) ||
         !write_all(peer.get(), payload.data(), payload.size())) {
       return;
     }
@@ -201,16 +198,13 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     socklen_t length = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) return;
     auto deadline = std::chrono::steady_clock::now() + connection_limit;
-    std::array<unsigned char, 12> header{};
-    if (!read_all_by(fd, header.data(), header.size(), deadline)) return;
-    std::uint64_t kind = 0;
-    for (int i = 7; i >= 0; --i) kind = kind << 8 | header[i];
-    std::uint32_t size = 0;
-    for (int i = 11; i >= 8; --i) size = size << 8 | header[i];
-    if (size > max_payload) return;
-    std::string payload(size, '\0');
+    HandoffHeaderBytes bytes{};
+    if (!read_all_by(fd, bytes.data(), bytes.size(), deadline)) return;
+    auto header = decode_handoff_header(bytes);
+    if (!header) return;
+    std::string payload(header->size, '\0');
     if (!read_all_by(fd, payload.data(), payload.size(), deadline)) return;
-    receive(kind, std::move(payload));
+    receive(header->kind, std::move(payload));
     char taken = 1;
     write_all(fd, &taken, 1);
   }
