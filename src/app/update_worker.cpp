@@ -34,7 +34,7 @@ bool start_update_worker(const webshell::AppHandle& app) {
       return updates::check_for_update(*updater, *http);
     });
     // The cycle ends quietly; the output is where a failed one can be seen.
-    if (!offered) std::fprintf(stderr, "Update check failed: %s\n", offered.error().c_str());
+    if (!offered) (void)std::fprintf(stderr, "Update check failed: %s\n", offered.error().c_str());
     return offered;
   };
   services.download = [app, http, prepare](const updates::AvailableUpdate& update) {
@@ -43,7 +43,7 @@ bool start_update_worker(const webshell::AppHandle& app) {
       if (!updater) return std::unexpected(updater.error());
       return updates::download_update(*updater, update, *http);
     });
-    if (!installer) std::fprintf(stderr, "Update not taken: %s\n", installer.error().c_str());
+    if (!installer) (void)std::fprintf(stderr, "Update not taken: %s\n", installer.error().c_str());
     return installer;
   };
   services.show_dialog = [app](webshell::MessageDialog dialog, std::function<void(bool)> answered) {
