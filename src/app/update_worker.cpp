@@ -1,5 +1,6 @@
 #include "app/update_worker.h"
 
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
@@ -27,18 +28,23 @@ bool start_update_worker(const webshell::AppHandle& app) {
   services.ready = app.state<updates::Ready>();
   services.check = [app, http, prepare] {
     // The update thread waits on the shared runtime while the request runs.
-    return app.runtime().block_on([&]() -> std::expected<std::optional<updates::AvailableUpdate>, std::string> {
+    auto offered = app.runtime().block_on([&]() -> std::expected<std::optional<updates::AvailableUpdate>, std::string> {
       auto updater = prepare();
       if (!updater) return std::unexpected(updater.error());
       return updates::check_for_update(*updater, *http);
     });
+    // The cycle ends quietly; the output is where a failed one can be seen.
+    if (!offered) (void)std::fprintf(stderr, "Update check failed: %s\n", offered.error().c_str());
+    return offered;
   };
   services.download = [app, http, prepare](const updates::AvailableUpdate& update) {
-    return app.runtime().block_on([&]() -> std::expected<Bytes, std::string> {
+    auto installer = app.runtime().block_on([&]() -> std::expected<Bytes, std::string> {
       auto updater = prepare();
       if (!updater) return std::unexpected(updater.error());
       return updates::download_update(*updater, update, *http);
     });
+    if (!installer) (void)std::fprintf(stderr, "Update not taken: %s\n", installer.error().c_str());
+    return installer;
   };
   services.show_dialog = [app](webshell::MessageDialog dialog, std::function<void(bool)> answered) {
     app.show_message_dialog(std::move(dialog), std::move(answered));

@@ -20,7 +20,6 @@ import { parseArgs } from 'node:util';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const SITE_DIR = path.join(here, 'site');
 const SERVICE_HOST = 'localhost';
-const SITE_HOSTS = [SERVICE_HOST, `www.${SERVICE_HOST}`];
 const MAX_BODY_BYTES = 64 * 1024;
 
 const CONTENT_TYPES = {
@@ -38,13 +37,15 @@ const CONTENT_TYPES = {
 // The site carries no inline script or style; the policy keeps it that way.
 // Frames may show either site host on any port, so the page works on a test
 // port as well as on 443.
-const SITE_POLICY = [
-  "default-src 'self'",
-  "img-src 'self' data:",
-  `frame-src 'self' ${SITE_HOSTS.map((h) => `https://${h}:*`).join(' ')}`,
-  "object-src 'none'",
-  "base-uri 'none'",
-].join('; ');
+function sitePolicy(siteHosts) {
+  return [
+    "default-src 'self'",
+    "img-src 'self' data:",
+    `frame-src 'self' ${siteHosts.map((h) => `https://${h}:*`).join(' ')}`,
+    "object-src 'none'",
+    "base-uri 'none'",
+  ].join('; ');
+}
 
 function contentType(file) {
   return CONTENT_TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
@@ -52,9 +53,9 @@ function contentType(file) {
 
 // The Host header names the site the client meant; any port is accepted so
 // that tests can run on a free one.
-function isSiteHost(header) {
+function isSiteHost(header, siteHosts) {
   const match = /^([^:[\]]+)(?::\d+)?$/.exec(header ?? '');
-  return match !== null && SITE_HOSTS.includes(match[1].toLowerCase());
+  return match !== null && siteHosts.includes(match[1].toLowerCase());
 }
 
 // `relative` is a decoded request path; null when it leaves `root`.
@@ -249,15 +250,22 @@ export async function startDemoService(options = {}) {
     control = null,
     longPollMs = 10_000,
     onEvent = null,
+    // A release build is made for a real host name; tests that run one
+    // serve the site under that name.
+    serviceHost = SERVICE_HOST,
   } = options;
+  const siteHosts = [serviceHost, `www.${serviceHost}`];
+  const policy = sitePolicy(siteHosts);
   const tls = { cert: await readFile(cert), key: await readFile(key) };
   const updatesDir = updates ? path.resolve(updates) : null;
   const log = makeEventLog(onEvent);
   const actions = makeActionQueue(longPollMs);
 
   async function handle(req, res) {
-    if (!isSiteHost(req.headers.host)) return send(res, 421, 'text/plain; charset=utf-8', 'misdirected request\n');
-    const url = new URL(req.url, `https://${SERVICE_HOST}`);
+    if (!isSiteHost(req.headers.host, siteHosts)) {
+      return send(res, 421, 'text/plain; charset=utf-8', 'misdirected request\n');
+    }
+    const url = new URL(req.url, `https://${serviceHost}`);
     const route = url.pathname;
 
     if (route === '/e2e/report') {
@@ -310,7 +318,7 @@ export async function startDemoService(options = {}) {
     const relative = decodePath(route.endsWith('/') ? `${route}index.html` : route);
     const file = relative === null ? null : insideFolder(SITE_DIR, relative);
     const headers = { 'Cache-Control': 'no-cache' };
-    if (file?.endsWith('.html')) headers['Content-Security-Policy'] = SITE_POLICY;
+    if (file?.endsWith('.html')) headers['Content-Security-Policy'] = policy;
     return sendFile(req, res, file, headers);
   }
 
@@ -405,6 +413,7 @@ async function main() {
       key: { type: 'string', default: path.join(repo, 'build/dev/tls.key') },
       control: { type: 'string' },
       updates: { type: 'string' },
+      'service-host': { type: 'string', default: SERVICE_HOST },
     },
   });
   const service = await startDemoService({
@@ -413,12 +422,13 @@ async function main() {
     cert: values.cert,
     key: values.key,
     updates: values.updates ?? null,
+    serviceHost: values['service-host'],
     control: values.control === undefined ? null : Number(values.control),
     // A developer watches the pages' reports and the program's requests here.
     onEvent: (event) => console.log(JSON.stringify(event)),
   });
   const controlNote = service.controlPort === null ? '' : `, control http://127.0.0.1:${service.controlPort}/`;
-  console.log(`demo service: https://${SERVICE_HOST}:${service.port}/ on ${values.host}${controlNote}`);
+  console.log(`demo service: https://${values['service-host']}:${service.port}/ on ${values.host}${controlNote}`);
   const quit = () => service.close().then(() => process.exit(0));
   process.once('SIGINT', quit);
   process.once('SIGTERM', quit);

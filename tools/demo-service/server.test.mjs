@@ -147,6 +147,22 @@ describe('routes', () => {
   }
 });
 
+describe('service host', () => {
+  test('a service for another host serves the site as that host and its www. form only', async () => {
+    const other = await start({ serviceHost: 'release.example' });
+    try {
+      for (const [host, status] of [['release.example', 200], ['www.release.example', 200], ['localhost', 421]]) {
+        const res = await fetchFrom(other, '/', { host });
+        assert.equal(res.status, status, host);
+      }
+      const page = await fetchFrom(other, '/', { host: 'release.example' });
+      assert.match(page.headers['content-security-policy'], /frame-src 'self' https:\/\/release\.example:\* https:\/\/www\.release\.example:\*/);
+    } finally {
+      await other.close();
+    }
+  });
+});
+
 describe('manifest', () => {
   test('204 without latest.json, the file once it is there, 204 again when it goes', async () => {
     const manifest = JSON.stringify({ version: '0.3.1', platforms: {} });
