@@ -1,0 +1,134 @@
+// signature_check FILE MINISIG PUBKEY_FILE: the updater's own minisign check
+// of FILE against a signature file and a public-key file, as a process of
+// its own, so that it can be timed against `minisign -Vm`. Status 0 when the
+// signature holds; 1, with the reason on stderr, when it does not.
+//
+// FILE reaches the check the way a downloaded installer does: through the
+// updater's bounded read of an HTTP body (here a port that answers with the
+// file, its length announced, in the 64 KiB chunks of the Windows HTTP
+// adapter), whole in memory, then the same call as after a download. The
+// version the check binds is the one the trusted comment names,
+// so a signature passes here exactly when minisign would pass it and the
+// updater would pass it for that version.
+#include <array>
+#include <cstdio>
+#include <expected>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/encoding.h"
+#include "updates/bounded_get.h"
+#include "updates/download.h"
+#include "updates/http_client.h"
+#include "updates/signature.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uintmax_t max_key_file_bytes = 64 * 1024;
+
+std::expected<veskor::Bytes, std::string> read_whole(const fs::path& path, std::uintmax_t max_bytes) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  if (error) return std::unexpected("cannot read " + path.string() + ": " + error.message());
+  if (size > max_bytes)
+    return std::unexpected(path.string() + " is larger than " + std::to_string(max_bytes) + " bytes");
+  std::ifstream in(path, std::ios::binary);
+  veskor::Bytes bytes(size);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)) ||
+      in.peek() != std::ifstream::traits_type::eof()) {
+    return std::unexpected("cannot read " + path.string() + " whole");
+  }
+  return bytes;
+}
+
+// An HTTP port whose one answer is a file.
+class FileHttpClient final : public veskor::updates::HttpClient {
+ public:
+  explicit FileHttpClient(fs::path file) : file_(std::move(file)) {}
+
+  std::expected<int, std::string> get(const veskor::updates::HttpRequest&,
+                                      const veskor::updates::HttpResponseHandler& handler) override {
+    using veskor::updates::BodyChoice;
+    std::error_code error;
+    const auto size = fs::file_size(file_, error);
+    std::ifstream in(file_, std::ios::binary);
+    if (error || !in) return std::unexpected("cannot read " + file_.string());
+    if (handler.on_head({200, size}) == BodyChoice::Skip) return 200;
+    std::array<char, 65536> buffer;
+    while (in) {
+      in.read(buffer.data(), buffer.size());
+      const auto count = static_cast<std::size_t>(in.gcount());
+      if (count == 0) break;
+      if (handler.on_chunk({reinterpret_cast<const std::uint8_t*>(buffer.data()), count}) == BodyChoice::Skip) break;
+    }
+    if (in.bad()) return std::unexpected("cannot read " + file_.string());
+    return 200;
+  }
+
+ private:
+  fs::path file_;
+};
+
+std::expected<veskor::Bytes, std::string> download(const fs::path& path) {
+  FileHttpClient http(path);
+  auto answer = veskor::updates::get_bounded(http, {"https://localhost/installer", {}},
+                                             veskor::updates::max_installer_bytes, [](int) { return true; });
+  if (!answer) return std::unexpected(answer.error());
+  return std::move(answer->body);
+}
+
+std::string_view as_text(const veskor::Bytes& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The value of the trusted comment's first "version:" field, without
+// leading "v"s; a version of no consequence when there is none.
+std::string version_named(std::string_view signature_file) {
+  constexpr std::string_view prefix = "\ntrusted comment: ";
+  constexpr std::string_view field_name = "version:";
+  const auto start = signature_file.find(prefix);
+  if (start == std::string_view::npos) return "0.0.0";
+  std::string_view comment = signature_file.substr(start + prefix.size());
+  comment = comment.substr(0, comment.find_first_of("\r\n"));
+  while (true) {
+    const auto tab = comment.find('\t');
+    std::string_view field = comment.substr(0, tab);
+    if (field.starts_with(field_name)) {
+      field.remove_prefix(field_name.size());
+      while (field.starts_with('v')) field.remove_prefix(1);
+      return std::string(field);
+    }
+    if (tab == std::string_view::npos) return "0.0.0";
+    comment.remove_prefix(tab + 1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    (void)std::fputs("usage: signature_check FILE MINISIG PUBKEY_FILE\n", stderr);
+    return 64;
+  }
+  const auto data = download(argv[1]);
+  const auto signature = read_whole(argv[2], max_key_file_bytes);
+  const auto pubkey = read_whole(argv[3], max_key_file_bytes);
+  for (const auto* read : {&data, &signature, &pubkey}) {
+    if (!*read) {
+      std::fprintf(stderr, "signature_check: %s\n", read->error().c_str());
+      return 1;
+    }
+  }
+  const auto verified = veskor::updates::verify_update_signature(
+      *data, veskor::base64_encode(*signature), version_named(as_text(*signature)), veskor::base64_encode(*pubkey));
+  if (!verified) {
+    std::fprintf(stderr, "signature_check: %s\n", verified.error().c_str());
+    return 1;
+  }
+  return 0;
+}
