@@ -21,6 +21,10 @@ std::expected<BoundedAnswer, std::string> get_bounded(HttpClient& http, const Ht
           too_long = true;
           return BodyChoice::Skip;
         }
+        // One allocation for an announced body: grown chunk by chunk, an
+        // installer would be copied again at every doubling and touch
+        // about twice its size of fresh memory.
+        if (head.content_length) answer.body.reserve(static_cast<std::size_t>(*head.content_length));
         return BodyChoice::Read;
       },
       [&](std::span<const std::uint8_t> chunk) {
