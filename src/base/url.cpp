@@ -46,11 +46,26 @@ bool starts_with_windows_drive_letter(std::string_view s) {
   return c == '/' || c == '\\' || c == '?' || c == '#';
 }
 
+// The first segment of a serialised path; nothing when it has none.
+std::optional<std::string_view> first_segment(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  return path.substr(1, path.find('/', 1) - 1);
+}
+
 bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_ascii_case(s, "%2e"); }
 
 bool is_double_dot_segment(std::string_view s) {
   return s == ".." || equals_ignoring_ascii_case(s, ".%2e") || equals_ignoring_ascii_case(s, "%2e.") ||
          equals_ignoring_ascii_case(s, "%2e%2e");
+}
+
+// Whether raw needs preprocess(): most URLs are ASCII with nothing to strip.
+bool needs_preprocessing(std::string_view raw) {
+  if (raw.empty()) return false;
+  if (static_cast<unsigned char>(raw.front()) <= 0x20 || static_cast<unsigned char>(raw.back()) <= 0x20) return true;
+  return std::any_of(raw.begin(), raw.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80 || c == '\t' || c == '\n' || c == '\r';
+  });
 }
 
 // Well-formed UTF-8 without leading or trailing C0 controls and spaces and
@@ -75,7 +90,8 @@ std::string preprocess(std::string_view raw) {
 
 // The basic URL parser's state machine, without state override. The pointer
 // moves through the input once, stepping back only where the standard says
-// so, and every state does bounded work per step.
+// so. Where a state would take byte after byte alike (a path segment, the
+// query, the authority), it takes the whole run in one step.
 struct Url::Parser {
   enum class State {
     SchemeStart,
@@ -102,11 +118,25 @@ struct Url::Parser {
 
   static constexpr int eof = -1;
 
-  Parser(std::string text, const Url* base_url) : input(std::move(text)), base(base_url) {}
+  Parser(std::string_view raw, const Url* base_url) : base(base_url) {
+    if (needs_preprocessing(raw)) {
+      cleaned_input = preprocess(raw);
+      input = cleaned_input;
+    } else {
+      input = raw;
+    }
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
-  std::string input;
+  // The caller's text, or cleaned_input when it needed cleaning.
+  std::string_view input;
+  std::string cleaned_input;
   const Url* base;
   Url url;
+  // The URL's scheme looked up once, not at every byte.
+  const SpecialScheme* special_scheme = nullptr;
+  bool file_scheme = false;
   State state = State::SchemeStart;
   std::string buffer;
   bool at_sign_seen = false;
@@ -120,17 +150,24 @@ struct Url::Parser {
   }
 
   std::string_view remaining_from(std::ptrdiff_t i) const {
-    return std::string_view(input).substr(std::min(static_cast<std::size_t>(i), input.size()));
+    return input.substr(std::min(static_cast<std::size_t>(i), input.size()));
   }
 
-  bool special() const { return find_special(url.scheme_) != nullptr; }
+  void set_scheme(std::string scheme) {
+    url.scheme_ = std::move(scheme);
+    special_scheme = find_special(url.scheme_);
+    file_scheme = url.scheme_ == "file";
+  }
+
+  bool special() const { return special_scheme != nullptr; }
 
   void shorten_path() {
     auto& path = url.path_;
-    if (url.scheme_ == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) {
+    // "/C:" is the one segment "C:": a segment never holds a slash.
+    if (file_scheme && path.size() == 3 && is_normalized_windows_drive_letter(first_segment(path).value())) {
       return;
     }
-    if (!path.empty()) path.pop_back();
+    if (!path.empty()) path.erase(path.rfind('/'));
   }
 
   void copy_authority_from_base() {
@@ -138,6 +175,22 @@ struct Url::Parser {
     url.password_ = base->password_;
     url.host_ = base->host_;
     url.port_ = base->port_;
+  }
+
+  // Where the run of bytes from the pointer that `ordinary` accepts ends.
+  template <typename Ordinary>
+  std::size_t run_end(Ordinary ordinary) const {
+    auto end = static_cast<std::size_t>(pointer);
+    while (end < input.size() && ordinary(static_cast<unsigned char>(input[end]))) ++end;
+    return end;
+  }
+
+  // The bytes from the pointer to end, taken in one step as the state
+  // would take them one by one; the pointer stays on the last of them.
+  std::string_view take_run(std::size_t end) {
+    const auto start = static_cast<std::size_t>(pointer);
+    pointer = static_cast<std::ptrdiff_t>(end) - 1;
+    return input.substr(start, end - start);
   }
 
   // The standard's "decrease pointer by 1": c is seen again, in the next state.
@@ -150,7 +203,7 @@ struct Url::Parser {
   bool take_host_from_buffer() {
     auto host = parse_host(buffer, !special());
     if (!host) return false;
-    if (url.scheme_ == "file" && *host == "localhost") host->clear();
+    if (file_scheme && *host == "localhost") host->clear();
     url.host_ = std::move(host);
     buffer.clear();
     return true;
@@ -207,9 +260,9 @@ struct Url::Parser {
         if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
           buffer.push_back(ascii_lower(static_cast<char>(c)));
         } else if (c == ':') {
-          url.scheme_ = std::move(buffer);
+          set_scheme(std::move(buffer));
           buffer.clear();
-          if (url.scheme_ == "file") {
+          if (file_scheme) {
             state = State::File;
           } else if (special() && base != nullptr && base->scheme_ == url.scheme_) {
             state = State::SpecialRelativeOrAuthority;
@@ -232,7 +285,7 @@ struct Url::Parser {
       case State::NoScheme:
         if (base == nullptr || (base->has_opaque_path_ && c != '#')) return false;
         if (base->has_opaque_path_) {
-          url.scheme_ = base->scheme_;
+          set_scheme(base->scheme_);
           url.has_opaque_path_ = true;
           url.opaque_path_ = base->opaque_path_;
           url.query_ = base->query_;
@@ -260,7 +313,7 @@ struct Url::Parser {
         return true;
 
       case State::Relative:
-        url.scheme_ = base->scheme_;
+        set_scheme(base->scheme_);
         if (c == '/' || (special() && c == '\\')) {
           state = State::RelativeSlash;
         } else {
@@ -322,7 +375,7 @@ struct Url::Parser {
           buffer.clear();
           state = State::Host;
         } else {
-          buffer.push_back(static_cast<char>(c));
+          buffer += take_run(run_end([&](int b) { return b != '@' && !ends_authority(b); }));
         }
         return true;
 
@@ -336,9 +389,12 @@ struct Url::Parser {
           if (!take_host_from_buffer()) return false;
           state = State::PathStart;
         } else {
-          if (c == '[') inside_brackets = true;
-          if (c == ']') inside_brackets = false;
-          buffer.push_back(static_cast<char>(c));
+          buffer += take_run(run_end([&](int b) {
+            if ((b == ':' && !inside_brackets) || ends_authority(b)) return false;
+            if (b == '[') inside_brackets = true;
+            if (b == ']') inside_brackets = false;
+            return true;
+          }));
         }
         return true;
 
@@ -354,8 +410,7 @@ struct Url::Parser {
           if (!buffer.empty()) {
             const unsigned long value = std::stoul(buffer);
             if (value > 65535) return false;
-            const auto* scheme = find_special(url.scheme_);
-            if (scheme != nullptr && scheme->default_port == value) {
+            if (special_scheme != nullptr && special_scheme->default_port == value) {
               url.port_.reset();
             } else {
               url.port_ = static_cast<std::uint16_t>(value);
@@ -369,7 +424,7 @@ struct Url::Parser {
         return true;
 
       case State::File:
-        url.scheme_ = "file";
+        if (!file_scheme) set_scheme("file");
         url.host_ = "";
         if (c == '/' || c == '\\') {
           state = State::FileSlash;
@@ -397,9 +452,11 @@ struct Url::Parser {
         } else {
           if (base != nullptr && base->scheme_ == "file") {
             url.host_ = base->host_;
-            if (!starts_with_windows_drive_letter(remaining_from(pointer)) && !base->path_.empty() &&
-                is_normalized_windows_drive_letter(base->path_[0])) {
-              url.path_.push_back(base->path_[0]);
+            const auto base_drive = first_segment(base->path_);
+            if (!starts_with_windows_drive_letter(remaining_from(pointer)) && base_drive &&
+                is_normalized_windows_drive_letter(*base_drive)) {
+              url.path_ += '/';
+              url.path_ += *base_drive;
             }
           }
           reconsume_in(State::Path);
@@ -439,19 +496,22 @@ struct Url::Parser {
         if (c == eof || slash || c == '?' || c == '#') {
           if (is_double_dot_segment(buffer)) {
             shorten_path();
-            if (!slash) url.path_.emplace_back();
+            if (!slash) url.path_ += '/';
           } else if (is_single_dot_segment(buffer)) {
-            if (!slash) url.path_.emplace_back();
+            if (!slash) url.path_ += '/';
           } else {
-            if (url.scheme_ == "file" && url.path_.empty() && is_windows_drive_letter(buffer)) {
+            if (file_scheme && url.path_.empty() && is_windows_drive_letter(buffer)) {
               buffer[1] = ':';
             }
-            url.path_.push_back(std::move(buffer));
+            url.path_ += '/';
+            url.path_ += buffer;
           }
           buffer.clear();
           opens_query_or_fragment(c);
         } else {
-          percent_encode_append(buffer, static_cast<char>(c), PercentEncodeSet::Path);
+          const auto end =
+              run_end([&](int b) { return b != '/' && b != '?' && b != '#' && !(special() && b == '\\'); });
+          percent_encode_append(buffer, take_run(end), PercentEncodeSet::Path);
         }
         return true;
       }
@@ -472,14 +532,14 @@ struct Url::Parser {
         if (c == '#') {
           start_fragment();
         } else if (c != eof) {
-          percent_encode_append(*url.query_, static_cast<char>(c),
+          percent_encode_append(*url.query_, take_run(run_end([](int b) { return b != '#'; })),
                                 special() ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query);
         }
         return true;
 
       case State::Fragment:
         if (c != eof) {
-          percent_encode_append(*url.fragment_, static_cast<char>(c), PercentEncodeSet::Fragment);
+          percent_encode_append(*url.fragment_, take_run(input.size()), PercentEncodeSet::Fragment);
         }
         return true;
     }
@@ -488,29 +548,49 @@ struct Url::Parser {
 };
 
 std::optional<Url> parse_url(std::string_view input, const Url* base) {
-  Url::Parser parser(preprocess(input), base);
+  Url::Parser parser(input, base);
   return parser.run();
 }
 
 bool Url::is_special() const { return find_special(scheme_) != nullptr; }
 
 std::string Url::href() const {
-  std::string out = protocol();
+  std::size_t size = scheme_.size() + 1 + path_text().size();
+  if (host_) size += 2 + username_.size() + password_.size() + 2 + host_->size() + (port_ ? 6 : 0);
+  if (query_) size += 1 + query_->size();
+  if (fragment_) size += 1 + fragment_->size();
+  std::string out;
+  out.reserve(size + 2);
+  out += scheme_;
+  out += ':';
   if (host_) {
     out += "//";
     if (has_credentials()) {
       out += username_;
-      if (!password_.empty()) out += ":" + password_;
-      out += "@";
+      if (!password_.empty()) {
+        out += ':';
+        out += password_;
+      }
+      out += '@';
     }
-    out += host();
-  } else if (!has_opaque_path_ && path_.size() > 1 && path_[0].empty()) {
+    out += *host_;
+    if (port_) {
+      out += ':';
+      out += std::to_string(*port_);
+    }
+  } else if (!has_opaque_path_ && path_.starts_with("//")) {
     // Without it the path's empty first segment would read as a host.
     out += "/.";
   }
-  out += pathname();
-  if (query_) out += "?" + *query_;
-  if (fragment_) out += "#" + *fragment_;
+  out += path_text();
+  if (query_) {
+    out += '?';
+    out += *query_;
+  }
+  if (fragment_) {
+    out += '#';
+    out += *fragment_;
+  }
   return out;
 }
 
@@ -538,15 +618,7 @@ std::string Url::host() const {
 
 std::string Url::port() const { return port_ ? std::to_string(*port_) : ""; }
 
-std::string Url::pathname() const {
-  if (has_opaque_path_) return opaque_path_;
-  std::string out;
-  for (const auto& segment : path_) {
-    out += "/";
-    out += segment;
-  }
-  return out;
-}
+std::string Url::pathname() const { return path_text(); }
 
 std::string Url::search() const {
   if (!query_ || query_->empty()) return "";

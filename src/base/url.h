@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace veskor {
 
@@ -53,6 +52,8 @@ class Url {
   // Every URL comes from the parser.
   Url() = default;
 
+  const std::string& path_text() const { return has_opaque_path_ ? opaque_path_ : path_; }
+
   struct Parser;
   friend std::optional<Url> parse_url(std::string_view input, const Url* base);
 
@@ -63,7 +64,9 @@ class Url {
   std::optional<std::uint16_t> port_;
   bool has_opaque_path_ = false;
   std::string opaque_path_;
-  std::vector<std::string> path_;  // segments, when the path is not opaque
+  // When the path is not opaque: its segments, each after a "/" (a segment
+  // never holds one), as the URL serialises them.
+  std::string path_;
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;
 };

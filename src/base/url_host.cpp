@@ -260,9 +260,15 @@ std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
   }
   if (is_opaque) return parse_opaque_host(input);
 
-  const std::string domain = utf8_sanitize(percent_decode(input));
-  auto ascii = domain_to_ascii(domain);
-  if (!ascii) return std::nullopt;
+  std::optional<std::string> ascii;
+  if (input.find('%') == std::string_view::npos && is_ascii(input)) {
+    // Nothing to decode or map: domain to ASCII only lower-cases such a name.
+    if (input.empty()) return std::nullopt;
+    ascii = ascii_lower(input);
+  } else {
+    ascii = domain_to_ascii(utf8_sanitize(percent_decode(input)));
+    if (!ascii) return std::nullopt;
+  }
   if (std::any_of(ascii->begin(), ascii->end(), is_forbidden_domain_code_point)) {
     return std::nullopt;
   }

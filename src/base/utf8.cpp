@@ -74,6 +74,7 @@ bool decode_utf8(std::string_view bytes, Emit emit) {
 }  // namespace
 
 std::string utf8_sanitize(std::string_view bytes) {
+  if (is_ascii(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   decode_utf8(bytes, [&](char32_t c) { utf8_append(out, c); });
