@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uintmax_t max_key_file_bytes = 64 * 1024;
+constexpr std::uintmax_t max_key_file_bytes = std::uintmax_t{64} * 1024;
 
 std::expected<veskor::Bytes, std::string> read_whole(const fs::path& path, std::uintmax_t max_bytes) {
   std::error_code error;
@@ -120,14 +120,14 @@ int main(int argc, char** argv) {
   const auto pubkey = read_whole(argv[3], max_key_file_bytes);
   for (const auto* read : {&data, &signature, &pubkey}) {
     if (!*read) {
-      std::fprintf(stderr, "signature_check: %s\n", read->error().c_str());
+      (void)std::fprintf(stderr, "signature_check: %s\n", read->error().c_str());
       return 1;
     }
   }
   const auto verified = veskor::updates::verify_update_signature(
       *data, veskor::base64_encode(*signature), version_named(as_text(*signature)), veskor::base64_encode(*pubkey));
   if (!verified) {
-    std::fprintf(stderr, "signature_check: %s\n", verified.error().c_str());
+    (void)std::fprintf(stderr, "signature_check: %s\n", verified.error().c_str());
     return 1;
   }
   return 0;

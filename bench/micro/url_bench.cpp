@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,9 +97,7 @@ double timed_pass_ns(Pass pass, const std::vector<UrlCase>& cases, volatile std:
   return std::chrono::duration<double, std::nano>(elapsed).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
     (void)std::fputs("usage: url_bench FILE [PASSES]\n", stderr);
     return 64;
@@ -106,11 +105,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path file = argv[1];
   const auto cases = veskor::bench::read_url_corpus(file);
   if (!cases) {
-    std::fprintf(stderr, "url_bench: %s\n", cases.error().c_str());
+    (void)std::fprintf(stderr, "url_bench: %s\n", cases.error().c_str());
     return 1;
   }
   if (cases->empty()) {
-    std::fprintf(stderr, "url_bench: %s holds no URL\n", file.c_str());
+    (void)std::fprintf(stderr, "url_bench: %s holds no URL\n", file.c_str());
     return 1;
   }
   const std::size_t urls = cases->size();
@@ -155,4 +154,16 @@ int main(int argc, char** argv) {
   line["curl_accepted"] = curl_warm.accepted;
   std::printf("%s\n", line.dump(-1, ' ', false, veskor::OrderedJson::error_handler_t::replace).c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Only running out of memory throws here; say so rather than abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    (void)std::fprintf(stderr, "url_bench: %s\n", error.what());
+    return 1;
+  }
 }
