@@ -6,6 +6,7 @@
 
 #include "updates/check.h"
 #include "updates/download.h"
+#include "updates/first_use_http_client.h"
 #include "updates/install.h"
 #include "updates/schedule.h"
 #include "updates/updater.h"
@@ -16,7 +17,8 @@
 namespace veskor::app {
 
 bool start_update_worker(const webshell::AppHandle& app) {
-  std::shared_ptr<updates::HttpClient> http = updates::make_system_http_client();
+  std::shared_ptr<updates::HttpClient> http =
+      std::make_shared<updates::FirstUseHttpClient>([] { return updates::make_system_http_client(); });
   std::shared_ptr<updates::InstallerLauncher> launcher = updates::make_system_installer_launcher();
   // The running program's own arguments, passed on to the relaunch.
   std::vector<std::string> own_args(app.args().empty() ? app.args().begin() : app.args().begin() + 1, app.args().end());

@@ -259,4 +259,9 @@
   // earlier page of this target when the report arrives.
   report({ kind: 'loaded', url: location.href, top: isTop, hasBridge: typeof window.veskor === 'object', target })
     .then(pollActions);
+  // When the whole page, frames included, has loaded: tools/bench times a
+  // start up to here, the same for every window that shows the page.
+  if (isTop) {
+    window.addEventListener('load', () => report({ kind: 'load-event', url: location.href, target, at: Date.now() }));
+  }
 })();
