@@ -169,6 +169,8 @@ std::expected<SignatureCheck, std::string> SignatureCheck::start(std::string_vie
   return SignatureCheck(std::move(state));
 }
 
+bool SignatureCheck::prehashed() const { return state_->prehashed; }
+
 void SignatureCheck::update(std::span<const std::uint8_t> piece) {
   if (state_->prehashed) {
     crypto_generichash_update(&state_->hash, piece.data(), piece.size());

@@ -29,6 +29,12 @@ class SignatureCheck {
   SignatureCheck& operator=(SignatureCheck&&) noexcept;
   ~SignatureCheck();
 
+  // Whether the signature is over a hash of the data ("ED"), taken piece
+  // by piece, or over the data itself (legacy "Ed"). A caller that keeps
+  // the data anyway gives a legacy check the data whole to finish(), so
+  // that no second copy is made.
+  bool prehashed() const;
+
   // The next piece of the data. A prehashed ("ED") signature only hashes
   // it; a legacy ("Ed") one signs the data itself, so its check keeps a
   // copy of every piece until finish().
