@@ -3,24 +3,26 @@
 // its own, so that it can be timed against `minisign -Vm`. Status 0 when the
 // signature holds; 1, with the reason on stderr, when it does not.
 //
-// FILE reaches the check the way a downloaded installer does: through the
-// updater's bounded read of an HTTP body (here a port that answers with the
-// file, its length announced, in the 64 KiB chunks of the Windows HTTP
-// adapter), whole in memory, then the same call as after a download. The
-// version the check binds is the one the trusted comment names,
-// so a signature passes here exactly when minisign would pass it and the
-// updater would pass it for that version.
+// FILE reaches the check the way a downloaded installer does: as the body of
+// an HTTP answer (here a port that answers with the file, its length
+// announced, in the 64 KiB chunks of the Windows HTTP adapter), each chunk
+// given to the updater's incremental check as it arrives, under the same
+// size limit as a download. The file is never held whole, but for a legacy
+// signature, which is over the data itself. The version the check binds is
+// the one the trusted comment names, so a signature passes here exactly
+// when minisign would pass it and the updater would pass it for that
+// version.
 #include <array>
 #include <cstdio>
 #include <expected>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/encoding.h"
-#include "updates/bounded_get.h"
 #include "updates/download.h"
 #include "updates/http_client.h"
 #include "updates/signature.h"
@@ -74,12 +76,38 @@ class FileHttpClient final : public veskor::updates::HttpClient {
   fs::path file_;
 };
 
-std::expected<veskor::Bytes, std::string> download(const fs::path& path) {
+// The file's chunks, as they arrive, into `check`, as a download gives
+// them: a legacy check, over the data itself, is given the whole body at
+// the end instead.
+std::expected<void, std::string> check_streamed(const fs::path& path, veskor::updates::SignatureCheck check) {
+  using veskor::updates::BodyChoice;
   FileHttpClient http(path);
-  auto answer = veskor::updates::get_bounded(http, {"https://localhost/installer", {}},
-                                             veskor::updates::max_installer_bytes, [](int) { return true; });
-  if (!answer) return std::unexpected(answer.error());
-  return std::move(answer->body);
+  veskor::Bytes kept;
+  std::uint64_t received = 0;
+  bool too_long = false;
+  veskor::updates::HttpResponseHandler handler{
+      [&](const veskor::updates::ResponseHead& head) {
+        too_long = head.content_length && *head.content_length > veskor::updates::max_installer_bytes;
+        if (too_long) return BodyChoice::Skip;
+        if (!check.prehashed() && head.content_length) kept.reserve(static_cast<std::size_t>(*head.content_length));
+        return BodyChoice::Read;
+      },
+      [&](std::span<const std::uint8_t> chunk) {
+        received += chunk.size();
+        too_long = received > veskor::updates::max_installer_bytes;
+        if (too_long) return BodyChoice::Skip;
+        if (check.prehashed()) {
+          check.update(chunk);
+        } else {
+          kept.insert(kept.end(), chunk.begin(), chunk.end());
+        }
+        return BodyChoice::Read;
+      },
+  };
+  auto status = http.get({"https://localhost/installer", {}}, handler);
+  if (!status) return std::unexpected(status.error());
+  if (too_long) return std::unexpected(path.string() + " is larger than an installer may be");
+  return std::move(check).finish(kept);
 }
 
 std::string_view as_text(const veskor::Bytes& bytes) {
@@ -115,20 +143,18 @@ int main(int argc, char** argv) {
     (void)std::fputs("usage: signature_check FILE MINISIG PUBKEY_FILE\n", stderr);
     return 64;
   }
-  const auto data = download(argv[1]);
-  const auto signature = read_whole(argv[2], max_key_file_bytes);
-  const auto pubkey = read_whole(argv[3], max_key_file_bytes);
-  for (const auto* read : {&data, &signature, &pubkey}) {
-    if (!*read) {
-      (void)std::fprintf(stderr, "signature_check: %s\n", read->error().c_str());
-      return 1;
-    }
-  }
-  const auto verified = veskor::updates::verify_update_signature(
-      *data, veskor::base64_encode(*signature), version_named(as_text(*signature)), veskor::base64_encode(*pubkey));
-  if (!verified) {
-    (void)std::fprintf(stderr, "signature_check: %s\n", verified.error().c_str());
+  auto fail = [](const std::string& reason) {
+    (void)std::fprintf(stderr, "signature_check: %s\n", reason.c_str());
     return 1;
-  }
+  };
+  const auto signature = read_whole(argv[2], max_key_file_bytes);
+  if (!signature) return fail(signature.error());
+  const auto pubkey = read_whole(argv[3], max_key_file_bytes);
+  if (!pubkey) return fail(pubkey.error());
+  auto check = veskor::updates::SignatureCheck::start(
+      veskor::base64_encode(*signature), version_named(as_text(*signature)), veskor::base64_encode(*pubkey));
+  if (!check) return fail(check.error());
+  const auto verified = check_streamed(argv[1], std::move(*check));
+  if (!verified) return fail(verified.error());
   return 0;
 }

@@ -4,9 +4,10 @@
 
 namespace veskor::updates {
 
-std::expected<BoundedAnswer, std::string> get_bounded(HttpClient& http, const HttpRequest& request,
-                                                      std::uint64_t max_bytes,
-                                                      const std::function<bool(int status)>& wants_body) {
+std::expected<BoundedAnswer, std::string> get_bounded(
+    HttpClient& http, const HttpRequest& request, std::uint64_t max_bytes,
+    const std::function<bool(int status)>& wants_body,
+    const std::function<void(std::span<const std::uint8_t> chunk)>& on_kept) {
   // Checked here as well as in the adapters: nothing of an update travels
   // in the clear.
   auto url = parse_url(request.url);
@@ -33,6 +34,7 @@ std::expected<BoundedAnswer, std::string> get_bounded(HttpClient& http, const Ht
           return BodyChoice::Skip;
         }
         answer.body.insert(answer.body.end(), chunk.begin(), chunk.end());
+        if (on_kept) on_kept(chunk);
         return BodyChoice::Read;
       },
   };

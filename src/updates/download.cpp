@@ -24,12 +24,21 @@ HttpRequest download_request(const AvailableUpdate& update) {
 
 std::expected<Bytes, std::string> download_update(const Updater& updater, const AvailableUpdate& update,
                                                   HttpClient& http) {
-  auto answer = get_bounded(http, download_request(update), max_installer_bytes, is_success);
+  // A prehashed signature's hash is taken as the body arrives, so the end
+  // of the body leaves only the verdict; a legacy one is checked over the
+  // kept body. A signature that cannot even be read is reported where any
+  // failed check is, after the answer's own failures.
+  auto check = SignatureCheck::start(update.signature, update.version, updater.settings.pubkey);
+  auto answer = get_bounded(http, download_request(update), max_installer_bytes, is_success,
+                            [&check](std::span<const std::uint8_t> chunk) {
+                              if (check && check->prehashed()) check->update(chunk);
+                            });
   if (!answer) return std::unexpected("the download failed: " + answer.error());
   if (!is_success(answer->status)) {
     return std::unexpected("the download answered with status " + std::to_string(answer->status));
   }
-  auto verified = verify_update_signature(answer->body, update.signature, update.version, updater.settings.pubkey);
+  if (!check) return std::unexpected("the download is not trusted: " + check.error());
+  auto verified = check->prehashed() ? std::move(*check).finish() : std::move(*check).finish(answer->body);
   if (!verified) return std::unexpected("the download is not trusted: " + verified.error());
   return std::move(answer->body);
 }

@@ -107,12 +107,6 @@ bool verify_ed25519(std::span<const std::uint8_t> signature, std::span<const std
   return crypto_sign_verify_detached(signature.data(), message.data(), message.size(), key.key.data()) == 0;
 }
 
-std::array<std::uint8_t, crypto_generichash_BYTES_MAX> blake2b_512(std::span<const std::uint8_t> data) {
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest;
-  crypto_generichash(digest.data(), digest.size(), data.data(), data.size(), nullptr, 0);
-  return digest;
-}
-
 // The first tab-separated field that begins with "version:" decides; a
 // trusted comment without one binds no version.
 std::expected<void, std::string> check_version_binding(std::string_view trusted_comment, std::string_view offered) {
@@ -139,8 +133,22 @@ std::expected<void, std::string> check_version_binding(std::string_view trusted_
 
 }  // namespace
 
-std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data, std::string_view signature,
-                                                         std::string_view version, std::string_view pubkey) {
+struct SignatureCheck::State {
+  PublicKey key;
+  Signature signature;
+  std::string version;
+  bool prehashed = false;
+  crypto_generichash_state hash;
+  Bytes kept;  // legacy only: what was given so far
+};
+
+SignatureCheck::SignatureCheck(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SignatureCheck::SignatureCheck(SignatureCheck&&) noexcept = default;
+SignatureCheck& SignatureCheck::operator=(SignatureCheck&&) noexcept = default;
+SignatureCheck::~SignatureCheck() = default;
+
+std::expected<SignatureCheck, std::string> SignatureCheck::start(std::string_view signature, std::string_view version,
+                                                                 std::string_view pubkey) {
   if (sodium_init() < 0) return std::unexpected("the signature library could not start");
   auto key = decode_public_key(pubkey);
   if (!key) return std::unexpected(key.error());
@@ -152,17 +160,56 @@ std::expected<void, std::string> verify_update_signature(std::span<const std::ui
   if (sig->algorithm[0] != 'E' || (sig->algorithm[1] != 'D' && sig->algorithm[1] != 'd')) {
     return std::unexpected("the signature algorithm is not supported");
   }
-  bool prehashed = sig->algorithm[1] == 'D';
-  bool valid =
-      prehashed ? verify_ed25519(sig->signature, blake2b_512(data), *key) : verify_ed25519(sig->signature, data, *key);
+  auto state = std::make_unique<State>();
+  state->key = *key;
+  state->signature = std::move(*sig);
+  state->version = std::string(version);
+  state->prehashed = state->signature.algorithm[1] == 'D';
+  if (state->prehashed) crypto_generichash_init(&state->hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+  return SignatureCheck(std::move(state));
+}
+
+bool SignatureCheck::prehashed() const { return state_->prehashed; }
+
+void SignatureCheck::update(std::span<const std::uint8_t> piece) {
+  if (state_->prehashed) {
+    crypto_generichash_update(&state_->hash, piece.data(), piece.size());
+  } else {
+    state_->kept.insert(state_->kept.end(), piece.begin(), piece.end());
+  }
+}
+
+std::expected<void, std::string> SignatureCheck::finish(std::span<const std::uint8_t> last) && {
+  State& state = *state_;
+  const auto& sig = state.signature;
+  bool valid = false;
+  if (state.prehashed) {
+    update(last);
+    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest;
+    crypto_generichash_final(&state.hash, digest.data(), digest.size());
+    valid = verify_ed25519(sig.signature, digest, state.key);
+  } else if (state.kept.empty()) {
+    // The data given whole, as before the hand-off: checked where it lies.
+    valid = verify_ed25519(sig.signature, last, state.key);
+  } else {
+    update(last);
+    valid = verify_ed25519(sig.signature, state.kept, state.key);
+  }
   if (!valid) return std::unexpected("the signature does not match the data");
 
-  std::vector<std::uint8_t> global_message(sig->signature.begin(), sig->signature.end());
-  global_message.insert(global_message.end(), sig->trusted_comment.begin(), sig->trusted_comment.end());
-  if (!verify_ed25519(sig->global_signature, global_message, *key)) {
+  std::vector<std::uint8_t> global_message(sig.signature.begin(), sig.signature.end());
+  global_message.insert(global_message.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
+  if (!verify_ed25519(sig.global_signature, global_message, state.key)) {
     return std::unexpected("the global signature does not match the trusted comment");
   }
-  return check_version_binding(sig->trusted_comment, version);
+  return check_version_binding(sig.trusted_comment, state.version);
+}
+
+std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data, std::string_view signature,
+                                                         std::string_view version, std::string_view pubkey) {
+  auto check = SignatureCheck::start(signature, version, pubkey);
+  if (!check) return std::unexpected(check.error());
+  return std::move(*check).finish(data);
 }
 
 std::expected<void, std::string> verify_update_signature(std::span<const std::uint8_t> data, std::string_view signature,

@@ -46,8 +46,14 @@ TEST(GetBounded, ReadsUpToTheLimitAndNoFurther) {
     SCOPED_TRACE(c.name);
     FakeHttpClient http;
     http.answers[std::string(address)] = c.answer;
-    auto answer = get_bounded(http, {std::string(address), {}}, limit, [](int status) { return status == 200; });
+    std::string seen;
+    auto answer = get_bounded(
+        http, {std::string(address), {}}, limit, [](int status) { return status == 200; },
+        [&seen](std::span<const std::uint8_t> chunk) { seen.append(chunk.begin(), chunk.end()); });
     EXPECT_EQ(http.body_read, c.body_read);
+    // What is seen is what is kept, as it is kept: never beyond the limit.
+    EXPECT_LE(seen.size(), limit);
+    EXPECT_EQ(seen, c.answer.body.substr(0, seen.size()));
     // Reading stops at the chunk that crosses the limit.
     EXPECT_LT(http.bytes_delivered, limit + 7);
     if (c.error.empty()) {
@@ -55,6 +61,7 @@ TEST(GetBounded, ReadsUpToTheLimitAndNoFurther) {
       EXPECT_EQ(answer->status, c.answer.status);
       std::string expected_body = c.body_read ? c.answer.body : "";
       EXPECT_EQ(std::string(answer->body.begin(), answer->body.end()), expected_body);
+      EXPECT_EQ(seen, expected_body);
     } else {
       ASSERT_FALSE(answer);
       EXPECT_EQ(answer.error(), c.error);

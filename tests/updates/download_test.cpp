@@ -17,13 +17,14 @@ constexpr std::string_view installer = "MZ\x90\x00 the installer of 0.3.1"sv;
 
 struct Signed {
   veskor::testing::MinisignKey key;
-  std::string signature;
+  std::string signature, legacy;
 };
 
 Signed& material() {
   static Signed m;
   static const bool signed_once = [] {
     m.signature = m.key.sign(installer).value_or("");
+    m.legacy = m.key.sign(installer, {.legacy = true}).value_or("");
     return true;
   }();
   (void)signed_once;
@@ -50,12 +51,15 @@ AvailableUpdate update_of(std::string signature) {
 
 TEST(DownloadUpdate, KeepsOnlyVerifiedBytes) {
   ASSERT_FALSE(material().signature.empty());
+  ASSERT_FALSE(material().legacy.empty());
   std::string tampered(installer);
   tampered.back() ^= 0x01;
+  const std::string unreadable = "not base64!";
   struct Case {
     std::string name;
     FakeAnswer answer;
     std::string error;  // empty: the bytes come back
+    std::string signature = material().signature;
   };
   const Case cases[] = {
       {"200 with the signed bytes", {200, std::string(installer)}, ""},
@@ -71,12 +75,27 @@ TEST(DownloadUpdate, KeepsOnlyVerifiedBytes) {
       {"announced length beyond the cap",
        {200, std::string(installer), std::nullopt, max_installer_bytes + 1},
        "the download failed: the answer is longer than 536870912 bytes"},
+      {"legacy signature", {200, std::string(installer)}, "", material().legacy},
+      {"legacy signature, one flipped bit",
+       {200, tampered},
+       "the download is not trusted: the signature does not match the data",
+       material().legacy},
+      // The answer's own failures come first, as for any failed check.
+      {"unreadable signature",
+       {200, std::string(installer)},
+       "the download is not trusted: the signature is not valid Base64",
+       unreadable},
+      {"unreadable signature, 404", {404, "not found"}, "the download answered with status 404", unreadable},
+      {"unreadable signature, read error",
+       {200, "", "the connection broke"},
+       "the download failed: the connection broke",
+       unreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient http;
     http.answers[std::string(download_url)] = c.answer;
-    auto bytes = download_update(updater_with_test_key(), update_of(material().signature), http);
+    auto bytes = download_update(updater_with_test_key(), update_of(c.signature), http);
     if (c.error.empty()) {
       ASSERT_TRUE(bytes) << bytes.error();
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), installer);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -17,11 +18,25 @@ using veskor::testing::MinisignOptions;
 
 constexpr std::string_view data = "MZ pretend installer bytes \x01\x02\x03 for 0.3.1";
 
+// Data over several 64 KiB chunks and an odd tail, so that every way of
+// cutting it lands pieces across chunk boundaries.
+std::string large_data() {
+  std::string out(3 * 65536 + 12345, '\0');
+  std::uint32_t x = 1;
+  for (auto& c : out) {
+    x = x * 1664525u + 1013904223u;
+    c = static_cast<char>(x >> 24);
+  }
+  return out;
+}
+
 // Keys and signatures made once by the minisign CLI for the whole suite.
 struct Material {
   MinisignKey key;
   MinisignKey other_key;
   std::string prehashed, legacy, other_key_signature;
+  std::string large = large_data();
+  std::string large_prehashed, large_legacy, large_bound;
 };
 
 Material* material = nullptr;
@@ -34,6 +49,9 @@ class UpdateSignature : public ::testing::Test {
     material->prehashed = material->key.sign(data).value_or("");
     material->legacy = material->key.sign(data, {.legacy = true}).value_or("");
     material->other_key_signature = material->other_key.sign(data).value_or("");
+    material->large_prehashed = material->key.sign(material->large).value_or("");
+    material->large_legacy = material->key.sign(material->large, {.legacy = true}).value_or("");
+    material->large_bound = material->key.sign(material->large, {.trusted_comment = "version:0.3.1"}).value_or("");
   }
   static void TearDownTestSuite() {
     delete material;
@@ -189,6 +207,85 @@ TEST_F(UpdateSignature, MinisignCliSignaturesVerifyOrFailInTheFormatsOrder) {
     } else {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error(), c.error);
+    }
+  }
+}
+
+// The check fed `data` in pieces of `piece_size`; the last piece goes to
+// finish() when `last_to_finish`, else through update() like the others.
+std::expected<void, std::string> verify_in_pieces(std::string_view data, std::size_t piece_size, bool last_to_finish,
+                                                  std::string_view signature, std::string_view version,
+                                                  std::string_view pubkey) {
+  auto check = SignatureCheck::start(signature, version, pubkey);
+  if (!check) return std::unexpected(check.error());
+  auto bytes = as_bytes(data);
+  std::span<const std::uint8_t> last;
+  while (!bytes.empty()) {
+    auto piece = bytes.first(std::min(piece_size, bytes.size()));
+    bytes = bytes.subspan(piece.size());
+    if (bytes.empty() && last_to_finish) {
+      last = piece;
+    } else {
+      check->update(piece);
+    }
+  }
+  return std::move(*check).finish(last);
+}
+
+TEST_F(UpdateSignature, DataInPiecesGetsTheVerdictOfTheWholeData) {
+  ASSERT_FALSE(material->large_prehashed.empty());
+  ASSERT_FALSE(material->large_legacy.empty());
+  ASSERT_FALSE(material->large_bound.empty());
+  const std::string& large = material->large;
+  std::string tampered = large;
+  tampered[100000] ^= 0x01;
+  const std::string no_match = "the signature does not match the data";
+  struct Case {
+    std::string name;
+    std::string signature;
+    std::string data;
+    std::string error;  // empty: verifies
+    std::string version = "0.3.1";
+  };
+  const Case cases[] = {
+      {"prehashed", material->large_prehashed, large, ""},
+      {"legacy", material->large_legacy, large, ""},
+      {"prehashed, one flipped bit", material->large_prehashed, tampered, no_match},
+      {"legacy, one flipped bit", material->large_legacy, tampered, no_match},
+      {"prehashed, last byte missing", material->large_prehashed, large.substr(0, large.size() - 1), no_match},
+      {"legacy, one byte more", material->large_legacy, large + "x", no_match},
+      {"another key", material->other_key_signature, large, "the signature was made with another key"},
+      {"version bound", material->large_bound, large, ""},
+      {"version bound, another version offered", material->large_bound, large,
+       "the signature was made for another version", "0.3.2"},
+      {"trusted comment changed",
+       [] {
+         SignatureFile file(material->large_prehashed);
+         file.lines[2].back() ^= 0x01;
+         return file.encode();
+       }(),
+       large, "the global signature does not match the trusted comment"},
+  };
+  const std::size_t piece_sizes[] = {1, 7, 65536, large.size() + 1};
+  const auto pubkey = material->key.pubkey();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto whole = verify_update_signature(as_bytes(c.data), c.signature, c.version, pubkey);
+    if (c.error.empty()) {
+      EXPECT_TRUE(whole) << whole.error();
+    } else {
+      ASSERT_FALSE(whole);
+      EXPECT_EQ(whole.error(), c.error);
+    }
+    for (auto piece_size : piece_sizes) {
+      for (bool last_to_finish : {false, true}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece_size) + (last_to_finish ? ", last to finish()" : ""));
+        auto pieces = verify_in_pieces(c.data, piece_size, last_to_finish, c.signature, c.version, pubkey);
+        EXPECT_EQ(pieces.has_value(), whole.has_value());
+        if (!pieces && !whole) {
+          EXPECT_EQ(pieces.error(), whole.error());
+        }
+      }
     }
   }
 }
