@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -154,6 +155,18 @@ TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.message, "");
   EXPECT_TRUE(harness.ended.empty());
+}
+
+TEST(Start, TheApplicationIsFreedOnceTheProgramEnds) {
+  Harness harness;
+  std::optional<webshell::WeakAppHandle> weak;
+  harness.run([&](const webshell::AppHandle& app) {
+    weak.emplace(app);
+    close_main(harness, app);
+  });
+  // Its deep-link listener and the single-instance receiver are its own.
+  ASSERT_TRUE(weak.has_value());
+  EXPECT_FALSE(weak->lock()) << "what the application keeps holds it";
 }
 
 TEST(Start, ALinkOnTheCommandLineOpensItsPageDuringSetup) {
