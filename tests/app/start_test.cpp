@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/scope_guard.h"
+#include "fake_key_storage.h"
 #include "headless_backend.h"
 #include "scratch_folder.h"
 #include "shell/app_context.h"
@@ -72,6 +73,8 @@ struct Harness {
       backend = made.get();
       return made;
     };
+    // The program always has one; these tests call no device command.
+    services.key_storage = std::make_shared<identity::testing::FakeKeyStorage>();
     services.single_instance = std::make_unique<FakeTransport>(transport);
     services.args = args;
     services.window_state_file = window_state_file;
