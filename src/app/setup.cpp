@@ -14,9 +14,12 @@ webshell::Status setup(const webshell::AppHandle& app,
   if (auto created = shell::create_main_window(app); !created) return created;
   if (start_update_worker && !start_update_worker(app)) return std::unexpected(std::string(update_worker_failure));
 
-  app.listen(std::string(shell::new_link_event), [app](const std::string& payload) {
+  // The application keeps its listeners.
+  app.listen(std::string(shell::new_link_event), [weak = webshell::WeakAppHandle(app)](const std::string& payload) {
+    auto app = weak.lock();
+    if (!app) return;
     if (auto links = shell::links_from_event(payload)) {
-      for (const auto& link : *links) shell::open_deep_link(app, link);
+      for (const auto& link : *links) shell::open_deep_link(*app, link);
     }
   });
   // A link on the command line opens its page now, without waiting for the

@@ -18,15 +18,18 @@ SystemOpener system_opener(const webshell::AppHandle& app) {
 
 webshell::Status build_window(const webshell::AppHandle& app, std::string label, const std::string& first_url,
                               double width) {
-  webshell::AppHandle for_navigation = app;
-  webshell::AppHandle for_new_window = app;
+  // The application owns its windows, and with them these handlers.
+  const webshell::WeakAppHandle weak(app);
   // Asked anew for every window, so an engine that updated itself shows its new version.
   std::string agent = user_agent(app.engine_version(), config::app_version);
-  auto on_navigation = [app = std::move(for_navigation)](const Url& url) {
-    return navigation_rule(url, system_opener(app));
+  auto on_navigation = [weak](const Url& url) {
+    auto app = weak.lock();
+    return app && navigation_rule(url, system_opener(*app));
   };
-  auto on_new_window = [app = std::move(for_new_window)](const Url& url) {
-    new_window_rule(url, system_opener(app), [&app](const Url& site_url) { create_extra_window(app, site_url); });
+  auto on_new_window = [weak](const Url& url) {
+    auto app = weak.lock();
+    if (!app) return;
+    new_window_rule(url, system_opener(*app), [&app](const Url& site_url) { create_extra_window(*app, site_url); });
   };
   return app.create_window(describe_window(std::move(label), first_url, width, std::move(agent),
                                            std::move(on_navigation), std::move(on_new_window)));

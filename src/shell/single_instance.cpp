@@ -41,12 +41,15 @@ webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
     // Not reached in the program: the process ended above.
     return std::unexpected(std::string("another copy is running"));
   }
-  return transport_->listen([app, callback = on_second_launch_](std::uint64_t kind, const std::string& payload) {
+  // The transport is the facility's, and the facility the application's.
+  return transport_->listen([weak = webshell::WeakAppHandle(app), callback = on_second_launch_](
+                                std::uint64_t kind, const std::string& payload) {
     // Unknown kinds and undecodable messages are dropped without a word.
     auto handoff = decode_handoff(kind, payload);
-    if (!handoff || !callback) return;
-    app.post_to_main(
-        [app, callback, handoff = std::move(*handoff)] { callback(app, handoff.args, handoff.directory); });
+    auto app = weak.lock();
+    if (!handoff || !callback || !app) return;
+    app->post_to_main(
+        [app = *app, callback, handoff = std::move(*handoff)] { callback(app, handoff.args, handoff.directory); });
   });
 }
 

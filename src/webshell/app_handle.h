@@ -31,6 +31,8 @@ StateKey state_key() {
   return &key;
 }
 
+class WeakAppHandle;
+
 class AppHandle {
  public:
   explicit AppHandle(std::shared_ptr<AppCore> core);
@@ -85,9 +87,28 @@ class AppHandle {
   void cleanup_before_exit() const;
 
  private:
+  friend class WeakAppHandle;
   void* find_state(StateKey key) const;
 
   std::shared_ptr<AppCore> core_;
+};
+
+// For what the application itself keeps (a window's handlers, event
+// listeners, a facility's callbacks): a handle there would be a cycle, and
+// the application would never be freed.
+class WeakAppHandle {
+ public:
+  explicit WeakAppHandle(const AppHandle& app) : core_(app.core_) {}
+
+  // Nothing once the application is gone.
+  std::optional<AppHandle> lock() const {
+    auto core = core_.lock();
+    if (!core) return std::nullopt;
+    return AppHandle(std::move(core));
+  }
+
+ private:
+  std::weak_ptr<AppCore> core_;
 };
 
 }  // namespace veskor::webshell

@@ -6,10 +6,12 @@
 
 #include <fstream>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "base/scope_guard.h"
+#include "fake_key_storage.h"
 #include "headless_backend.h"
 #include "scratch_folder.h"
 #include "shell/app_context.h"
@@ -71,6 +73,8 @@ struct Harness {
       backend = made.get();
       return made;
     };
+    // The program always has one; these tests call no device command.
+    services.key_storage = std::make_shared<identity::testing::FakeKeyStorage>();
     services.single_instance = std::make_unique<FakeTransport>(transport);
     services.args = args;
     services.window_state_file = window_state_file;
@@ -154,6 +158,18 @@ TEST(Start, ComposesFacilitiesInOrderOpensTheMainWindowAndEndsWithIt) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.message, "");
   EXPECT_TRUE(harness.ended.empty());
+}
+
+TEST(Start, TheApplicationIsFreedOnceTheProgramEnds) {
+  Harness harness;
+  std::optional<webshell::WeakAppHandle> weak;
+  harness.run([&](const webshell::AppHandle& app) {
+    weak.emplace(app);
+    close_main(harness, app);
+  });
+  // Its deep-link listener and the single-instance receiver are its own.
+  ASSERT_TRUE(weak.has_value());
+  EXPECT_FALSE(weak->lock()) << "what the application keeps holds it";
 }
 
 TEST(Start, ALinkOnTheCommandLineOpensItsPageDuringSetup) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,17 @@ TEST(BuildWindow, AFailedMainWindowFailsTheSetupStep) {
   ASSERT_FALSE(result->has_value());
   EXPECT_EQ(result->error(), "window creation failed");
   EXPECT_TRUE(recorded(app, &RunningApp::Record::created).empty());
+}
+
+TEST(BuildWindow, AnApplicationThatEndsWithItsWindowOpenIsFreed) {
+  std::optional<webshell::WeakAppHandle> weak;
+  {
+    RunningApp app(create_main_window);
+    app.call_on_main([](auto&) {});
+    ASSERT_EQ(recorded(app, &RunningApp::Record::created), Strings{"main"});
+    weak.emplace(app.handle());
+  }
+  EXPECT_FALSE(weak->lock()) << "the window's handlers keep the application";
 }
 
 TEST(BuildWindow, BuildWindowHandsBackTheShellsError) {

@@ -21,9 +21,7 @@ class RunningApp {
 
   // `prepare` adjusts the backend's record before the application is built.
   explicit RunningApp(webshell::SetupStep setup, const std::function<void(Record&)>& prepare = {});
-  // Ends the loop and waits for it. Windows keep their handlers (and with them
-  // the application) until the process ends, so the application is never torn
-  // down under a worker that still finishes a task.
+  // Ends the loop and waits for it; the application goes with its last handle.
   ~RunningApp();
   RunningApp(const RunningApp&) = delete;
   RunningApp& operator=(const RunningApp&) = delete;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "environment_variable_windows.h"
 #include "platform/windows/webview2/runtime_loader.h"
 #include "standin_runtime.h"
 
@@ -51,18 +52,8 @@ class RegisteredRuntime {
   std::wstring clients_ = L"Software\\Microsoft\\EdgeUpdate\\Clients\\" + stable_guid;
 };
 
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~EnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-};
+// veskor::testing: a plain `testing::` finds webview2::testing here.
+using ::veskor::testing::EnvironmentVariable;
 
 // Runs this thread's message loop until the creation has answered, at most a minute.
 std::optional<std::expected<ComPtr<ICoreWebView2Environment>, LoaderError>> create(LoadedRuntime& runtime,

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "environment_variable_windows.h"
 #include "platform/windows/webview2/handler.h"
 #include "platform/windows/webview2/runtime_loader.h"
 #include "scratch_folder.h"
@@ -16,18 +17,8 @@
 namespace veskor::webview2 {
 namespace {
 
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const wchar_t* name, const std::wstring& value) : name_(name) {
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~EnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
-  EnvironmentVariable(const EnvironmentVariable&) = delete;
-  EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-};
+// veskor::testing: a plain `testing::` finds webview2::testing here.
+using ::veskor::testing::EnvironmentVariable;
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
