@@ -53,6 +53,7 @@ TEST(FirstUseHttpClient, RequestsFromManyThreadsShareOneClient) {
   std::atomic<int> answered = 0;
   {
     std::vector<std::jthread> threads;
+    threads.reserve(8);
     for (int i = 0; i < 8; ++i) {
       threads.emplace_back([&] {
         if (client.get({url, {}}, read_all()) == 204) ++answered;
