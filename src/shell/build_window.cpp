@@ -26,10 +26,11 @@ webshell::Status build_window(const webshell::AppHandle& app, std::string label,
     auto app = weak.lock();
     return app && navigation_rule(url, system_opener(*app));
   };
-  auto on_new_window = [weak](const Url& url) {
+  auto on_new_window = [weak](const Url& url, bool by_user) {
     auto app = weak.lock();
     if (!app) return;
-    new_window_rule(url, system_opener(*app), [&app](const Url& site_url) { create_extra_window(*app, site_url); });
+    new_window_rule(url, by_user, system_opener(*app),
+                    [&app](const Url& site_url) { create_extra_window(*app, site_url); });
   };
   return app.create_window(describe_window(std::move(label), first_url, width, std::move(agent),
                                            std::move(on_navigation), std::move(on_new_window)));

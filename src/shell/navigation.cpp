@@ -48,7 +48,9 @@ bool navigation_rule(const Url& url, const SystemOpener& opener) {
   return false;
 }
 
-void new_window_rule(const Url& url, const SystemOpener& opener, const ExtraWindowStarter& start_extra_window) {
+void new_window_rule(const Url& url, bool by_user, const SystemOpener& opener,
+                     const ExtraWindowStarter& start_extra_window) {
+  if (!by_user) return;
   Verdict verdict = classify_url(url);
   // The launcher page, about:blank and blob addresses may load in a window
   // but never get one of their own.

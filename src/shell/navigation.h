@@ -29,7 +29,9 @@ bool navigation_rule(const Url& url, const SystemOpener& opener);
 
 // A page asked for a new window. The engine never opens one itself; site
 // pages get an extra window of ours, other web, mail and phone addresses go
-// to the system.
-void new_window_rule(const Url& url, const SystemOpener& opener, const ExtraWindowStarter& start_extra_window);
+// to the system, but only when a person started the request: script alone
+// (a frame's, say) opens nothing.
+void new_window_rule(const Url& url, bool by_user, const SystemOpener& opener,
+                     const ExtraWindowStarter& start_extra_window);
 
 }  // namespace veskor::shell

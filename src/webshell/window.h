@@ -14,7 +14,9 @@ namespace veskor::webshell {
 // Asked before a top-level navigation starts; true lets it proceed.
 using NavigationHandler = std::function<bool(const Url&)>;
 // Asked when a page requests a new window; the engine never opens one itself.
-using NewWindowHandler = std::function<void(const Url&)>;
+// `by_user`: the engine reports the request as started by a person (a click
+// or a key), not by script on its own.
+using NewWindowHandler = std::function<void(const Url&, bool by_user)>;
 
 struct LogicalSize {
   double width = 0;

@@ -3,9 +3,8 @@
 // navigations still meet the navigation rule.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { startSession, waitFor } from "./session.mjs";
-import { startService } from "./harness.mjs";
+import { clickAt, startService } from "./harness.mjs";
 
 const framePort = 8443;
 const wall = Array.from({ length: 6 }, (_, i) => `main-wall-${i + 1}`);
@@ -25,11 +24,6 @@ after(async () => {
 
 const frameLoaded = (target, since = 0) =>
   frames.waitForEvent((e) => e.seq > since && e.kind === "loaded" && e.target === target, 30000, `frame ${target} to load`);
-
-function click(id, x, y) {
-  execFileSync(process.env.VESKOR_XWIN, ["click", id, String(Math.round(x)), String(Math.round(y))],
-    { env: { DISPLAY: session.display } });
-}
 
 // A marker sent to the opener after everything else: when it arrives, any
 // earlier launch would have been recorded before it.
@@ -81,6 +75,30 @@ test("the window itself still hands other sites to the system, also after a redi
   assert.ok(!frames.events().some((e) => e.kind === "loaded" && e.target === "top"), "nothing loaded at top level");
 });
 
+test("script in a frame of another origin opens no window and reaches no system handler", async () => {
+  const windowsBefore = session.windows().length;
+  const earlier = session.profile.opened().length;
+  const asked = [
+    [wall[2], { kind: "open", to: "https://example.org/frame-open" }],
+    [wall[2], { kind: "open", to: "mailto:frame-open@example.org" }],
+    [wall[2], { kind: "open", to: "https://localhost/second.html?target=frame-open" }],
+    [wall[3], { kind: "submit-top", to: "https://example.org/frame-submit" }],
+    [wall[4], { kind: "click-top", to: "https://example.org/frame-click" }],
+    [wall[5], { kind: "click-top", to: "tel:+15555550199" }],
+  ];
+  for (const [target, action] of asked) {
+    const since = frames.events().length;
+    frames.queueAction(target, action);
+    await frames.waitForEvent((e) => e.seq > since && e.kind === "result" && e.target === target, 20000,
+      `${action.kind} ${action.to} in ${target}`);
+  }
+  const opened = await openerAfterMarker("mailto:marker-frame-script@example.org");
+  assert.deepEqual(opened.slice(earlier), ["mailto:marker-frame-script@example.org"]);
+  assert.equal(session.windows().length, windowsBefore, "a frame's script opened a window");
+  const here = await session.act("main", { kind: "location" });
+  assert.equal(here.value.href, `https://localhost/frames.html?port=${framePort}`);
+});
+
 test("a link a person follows on the window's page goes to the system, and the page's requests go on", async () => {
   const mark = session.mark();
   await session.act("main", { kind: "navigate", to: "https://localhost/" });
@@ -89,7 +107,7 @@ test("a link a person follows on the window's page goes to the system, and the p
   assert.equal(link.ok, true, link.error);
   const failures = (await session.act("main", { kind: "location" })).value.pollFailures;
   const main = session.windows().find((w) => w.title === "VESKOR");
-  click(main.id, link.value.left + link.value.width / 2, link.value.top + link.value.height / 2);
+  clickAt(session.display, main.id, link.value.left + link.value.width / 2, link.value.top + link.value.height / 2);
   await waitFor(() => session.profile.opened().includes("https://example.org/"), "the followed link to reach the opener");
   const here = await session.act("main", { kind: "location" });
   assert.equal(here.value.href, "https://localhost/");

@@ -253,6 +253,11 @@ export async function startService(options = {}) {
   });
 }
 
+// A real click (XTest) at x, y in the window, which is raised first.
+export function clickAt(display, id, x, y) {
+  xwin(display, ["click", id, String(Math.round(x)), String(Math.round(y))]);
+}
+
 export function pressKey(display, id, keysym) {
   xwin(display, ["key", id, keysym]);
 }

@@ -3,7 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startSession, verifyWithOpenssl, waitFor } from "./session.mjs";
-import { screenshot, closeWindow, exitOf } from "./harness.mjs";
+import { screenshot, closeWindow, exitOf, clickAt } from "./harness.mjs";
 
 const refused = "Command shell_info not allowed by the application's permissions";
 let session;
@@ -91,28 +91,45 @@ test("site links load in the window; other web, mail and telephone links go to t
   assert.deepEqual(session.profile.opened().sort(), [...expected].sort());
 });
 
-test("window.open of a site page opens extra windows view-1, view-2 at 1100 x 800; other addresses do not", async () => {
+test("extra windows and the system's handlers open from a person's click, never from script alone", async () => {
+  const mark = session.mark();
+  await session.act("main", { kind: "navigate", to: "https://localhost/" });
+  await session.loaded("main", "the start page with the window.open buttons", mark);
   const before = session.windows().length;
   const opened = session.profile.opened().length;
-  await session.act("main", { kind: "open", to: "https://localhost/second.html?target=view1" });
-  const first = await session.loaded("view1", "the first extra window's page");
-  assert.equal(first.url, "https://localhost/second.html?target=view1");
-  await session.act("main", { kind: "open", to: "https://example.org/opened" });
-  await session.act("main", { kind: "open", to: null });
-  await session.act("main", { kind: "open", to: "https://www.localhost/second.html?target=view2" });
-  await session.loaded("view2", "the second extra window's page");
+
+  // The page's script alone gets no window, and nothing reaches the system.
+  for (const to of ["https://localhost/second.html?target=scripted", "https://example.org/scripted", null]) {
+    const result = await session.act("main", { kind: "open", to });
+    assert.equal(result.ok, true, result.error);
+    assert.equal(result.value.opened, false, `window.open(${to}) by script`);
+  }
+
+  const main = session.windows().find((w) => w.width === 1280);
+  const clickOn = async (selector) => {
+    const place = await session.act("main", { kind: "rect", selector });
+    assert.equal(place.ok, true, place.error);
+    clickAt(session.display, main.id, place.value.left + place.value.width / 2, place.value.top + place.value.height / 2);
+  };
+  await clickOn('button[data-open="/second.html?target=opened"]');
+  const first = await session.loaded("opened", "the extra window a click opened");
+  assert.equal(first.url, "https://localhost/second.html?target=opened");
+  await clickOn('button[data-open="https://example.org/"]');
+  await waitFor(() => session.profile.opened().length === opened + 1, "the clicked other site to reach the opener");
+  assert.equal(session.profile.opened().at(-1), "https://example.org/");
+  await clickOn('a[target="_blank"][href="/second.html?target=blank"]');
+  await session.loaded("blank", "the extra window a followed link opened");
   const all = await waitFor(() => { const list = session.windows(); return list.length === before + 2 && list; }, "two extra windows");
   const extra = all.filter((w) => w.width === 1100);
   assert.equal(extra.length, 2);
   assert.ok(extra.every((w) => w.height === 800 && w.minWidth === 600 && w.minHeight === 400 && w.title === "VESKOR"));
-  await waitFor(() => session.profile.opened().length === opened + 1, "the other site to reach the opener");
-  assert.equal(session.profile.opened().at(-1), "https://example.org/opened");
+  assert.ok(!session.profile.opened().some((url) => url.includes("scripted")), "script reached the opener");
 
   // The grant names the main window only.
-  const denied = await session.act("view1", { kind: "invoke", command: "shell_info", args: {} });
+  const denied = await session.act("opened", { kind: "invoke", command: "shell_info", args: {} });
   assert.equal(denied.ok, false);
   assert.equal(denied.error, refused);
-  const sign = await session.act("view1", { kind: "invoke", command: "device_sign", args: { challenge: "x" } });
+  const sign = await session.act("blank", { kind: "invoke", command: "device_sign", args: { challenge: "x" } });
   assert.equal(sign.error, "Command device_sign not allowed by the application's permissions");
 });
 

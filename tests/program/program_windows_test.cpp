@@ -489,9 +489,15 @@ TEST_F(ProgramTest, AnswersTheSitesPageInTheMainWindowOnlyAndKeepsToTheRules) {
   EXPECT_EQ(reply_in(engine_.record(), 9),
             Json({{"id", 9}, {"ok", false}, {"error", webshell::refused_command_error("shell_info")}}));
 
-  // window.open of a site page: an extra window of its own, 1100 x 800.
-  EXPECT_EQ(engine_.drive(program, {{"event", "newWindowRequested"}, {"uri", site + "second.html"}}),
-            Json({{"handled", true}, {"newWindow", false}, {"deferred", false}}));
+  // What script asks for on its own opens nothing, neither a window nor the system's handler.
+  for (const std::string uri : {site + "by-script.html", std::string("https://other.example/by-script")}) {
+    EXPECT_EQ(engine_.drive(program, {{"event", "newWindowRequested"}, {"uri", uri}, {"userInitiated", false}}),
+              Json({{"handled", true}, {"newWindow", false}, {"deferred", false}}));
+  }
+  // window.open of a site page from a click: an extra window of its own, 1100 x 800.
+  EXPECT_EQ(
+      engine_.drive(program, {{"event", "newWindowRequested"}, {"uri", site + "second.html"}, {"userInitiated", true}}),
+      Json({{"handled", true}, {"newWindow", false}, {"deferred", false}}));
   ASSERT_TRUE(engine_.wait_for(program, [&](const Json& line) {
     return is_call(line, "Navigate", 2) && line.value("uri", "") == site + "second.html";
   })) << "no extra window";
@@ -501,7 +507,9 @@ TEST_F(ProgramTest, AnswersTheSitesPageInTheMainWindowOnlyAndKeepsToTheRules) {
     }
   }
   // An empty address opens nothing.
-  EXPECT_EQ(engine_.drive(program, {{"event", "newWindowRequested"}, {"uri", ""}}).value("handled", false), true);
+  EXPECT_EQ(engine_.drive(program, {{"event", "newWindowRequested"}, {"uri", ""}, {"userInitiated", true}})
+                .value("handled", false),
+            true);
   // The same site page in the extra window: refused by the permissions.
   EXPECT_EQ(engine_.drive(program, {{"event", "navigationStarting"}, {"webview", 2}, {"uri", site + "second.html"}}),
             Json({{"cancelled", false}}));

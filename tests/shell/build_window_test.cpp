@@ -98,10 +98,14 @@ TEST(BuildWindow, BuildWindowHandsBackTheShellsError) {
 
 TEST(BuildWindow, SitePagesAskingForANewWindowGetNumberedExtraWindows) {
   RunningApp app(create_main_window);
-  auto request = [&](const std::string& from, const std::string& url) {
-    app.call_on_main([&](veskor::testing::HeadlessBackend& backend) { backend.request_new_window(from, url); });
+  auto request = [&](const std::string& from, const std::string& url, bool by_user = true) {
+    app.call_on_main(
+        [&](veskor::testing::HeadlessBackend& backend) { backend.request_new_window(from, url, by_user); });
   };
 
+  // What script asks for on its own neither takes a label nor reaches the system.
+  request("main", address("https://{host}/by-script"), false);
+  request("main", "https://other.example/by-script", false);
   request("main", address("https://{host}/report/7?x=1#y"));
   ASSERT_TRUE(created_count(app, 2));
   // Nothing of these may take a label or open a window.

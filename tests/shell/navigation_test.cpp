@@ -160,9 +160,21 @@ TEST(NavigationPolicy, NewWindowRuleStartsExtraWindowsForSitePagesOnly) {
     SCOPED_TRACE(address(c.url));
     Url url = parsed(c.url);
     Recorder recorder;
-    new_window_rule(url, recorder.opener(), recorder.starter());
+    new_window_rule(url, true, recorder.opener(), recorder.starter());
     EXPECT_EQ(recorder.started, only_if(c.verdict == Verdict::Allow && c.site, url));
     EXPECT_EQ(recorder.opened, only_if(c.verdict == Verdict::External, url));
+  }
+}
+
+TEST(NavigationPolicy, NewWindowRuleOpensNothingThatNoPersonStarted) {
+  // Script on its own (a frame's window.open on load, a form sent to _top)
+  // neither gets a window nor reaches the system, whatever the address.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(address(c.url));
+    Recorder recorder;
+    new_window_rule(parsed(c.url), false, recorder.opener(), recorder.starter());
+    EXPECT_TRUE(recorder.started.empty());
+    EXPECT_TRUE(recorder.opened.empty());
   }
 }
 
@@ -174,7 +186,7 @@ TEST(NavigationPolicy, NewWindowRuleIgnoresAllowedAddressesThatAreNoSitePages) {
     Url url = parsed(pattern);
     ASSERT_EQ(classify_url(url), Verdict::Allow);
     Recorder recorder;
-    new_window_rule(url, recorder.opener(), recorder.starter());
+    new_window_rule(url, true, recorder.opener(), recorder.starter());
     EXPECT_TRUE(recorder.started.empty());
     EXPECT_TRUE(recorder.opened.empty());
   }

@@ -47,7 +47,7 @@ TEST(WindowDescription, MainAndExtraWindowsDifferOnlyInLabelUrlAndWidth) {
     int new_windows = 0;
     webshell::WindowDescription description = describe_window(
         c.label, address(c.first_url), c.width, "agent/1", [&](const Url&) { return ++navigations > 0; },
-        [&](const Url&) { ++new_windows; });
+        [&](const Url&, bool) { ++new_windows; });
     EXPECT_EQ(description.label, c.label);
     EXPECT_EQ(description.url, address(c.url));
     EXPECT_EQ(description.title, "VESKOR");
@@ -63,7 +63,7 @@ TEST(WindowDescription, MainAndExtraWindowsDifferOnlyInLabelUrlAndWidth) {
     ASSERT_TRUE(description.on_new_window);
     Url any = *parse_url("https://example.com/");
     EXPECT_TRUE(description.on_navigation(any));
-    description.on_new_window(any);
+    description.on_new_window(any, true);
     EXPECT_EQ(navigations, 1);
     EXPECT_EQ(new_windows, 1);
   }

@@ -162,7 +162,7 @@ bool HeadlessBackend::start_navigation(const std::string& label, const std::stri
   return proceed;
 }
 
-void HeadlessBackend::request_new_window(const std::string& label, const std::string& url) {
+void HeadlessBackend::request_new_window(const std::string& label, const std::string& url, bool by_user) {
   webshell::NewWindowHandler handler;
   {
     std::lock_guard lock(record_->mutex);
@@ -171,7 +171,7 @@ void HeadlessBackend::request_new_window(const std::string& label, const std::st
     handler = found->second.description.on_new_window;
   }
   auto parsed = parse_url(url.empty() ? "about:blank" : url);
-  if (parsed && handler) handler(*parsed);
+  if (parsed && handler) handler(*parsed, by_user);
 }
 
 bool HeadlessBackend::send_invoke(webshell::Invoke invoke) {

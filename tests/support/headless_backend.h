@@ -62,7 +62,8 @@ class HeadlessBackend final : public webshell::Backend {
   // Playing the engine (main thread, i.e. from a posted task), on the live
   // window with this label; false or nothing when there is none.
   bool start_navigation(const std::string& label, const std::string& url);
-  void request_new_window(const std::string& label, const std::string& url);
+  // `by_user`: as the engine reports it, a person started the request.
+  void request_new_window(const std::string& label, const std::string& url, bool by_user = true);
   // From the window `invoke.caller.window_label` names.
   bool send_invoke(webshell::Invoke invoke);
   // The native window is gone (a person closed it, say).

@@ -40,9 +40,12 @@ constexpr char link_watch_script[] = R"js((function () {
 // too. It hands none of them to the system.
 bool unseen_by_guard(const Url& url) { return url.scheme() == "about" || url.scheme() == "data"; }
 
-void open_new_window(GtkShellWindow& window, const char* uri) {
+void open_new_window(GtkShellWindow& window, WebKitNavigationAction* action) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   auto parsed = parse_url(uri && *uri ? uri : "about:blank");
-  if (parsed && window.description.on_new_window) window.description.on_new_window(*parsed);
+  if (parsed && window.description.on_new_window) {
+    window.description.on_new_window(*parsed, webkit_navigation_action_is_user_gesture(action) != FALSE);
+  }
 }
 
 // The link the window's document just reported is good for the very next
@@ -81,7 +84,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       webkit_policy_decision_ignore(decision);
-      open_new_window(*window, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+      open_new_window(*window, action);
       return TRUE;
     }
     default:
@@ -90,8 +93,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  open_new_window(*static_cast<GtkShellWindow*>(data),
-                  webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  open_new_window(*static_cast<GtkShellWindow*>(data), action);
   return nullptr;  // the engine never opens a window of its own
 }
 

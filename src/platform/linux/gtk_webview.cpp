@@ -119,8 +119,9 @@ WebKitWebView* make_webview(GtkShellWindow& window, WebKitUserContentFilter* top
   if (!window.description.user_agent.empty()) {
     webkit_settings_set_user_agent(settings, window.description.user_agent.c_str());
   }
-  // window.open reaches the new-window rule also without a user gesture.
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  // Script alone opens no window: window.open without a person's gesture
+  // never reaches the new-window rule (which refuses it anyway).
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 
   connect_navigation(view, window, top_level_guard);

@@ -167,7 +167,10 @@ HRESULT WebView2View::on_navigation_starting(ICoreWebView2NavigationStartingEven
 HRESULT WebView2View::on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs* args) {
   std::string uri = take_string([&](LPWSTR* out) { return args->get_Uri(out); });
   if (uri.empty() || !description_.on_new_window) return S_OK;
-  if (auto url = parse_url(uri)) description_.on_new_window(*url);
+  // A runtime that cannot say counts the request as script's own.
+  BOOL by_user = FALSE;
+  if (FAILED(args->get_IsUserInitiated(&by_user))) by_user = FALSE;
+  if (auto url = parse_url(uri)) description_.on_new_window(*url, by_user != FALSE);
   return S_OK;
 }
 

@@ -108,6 +108,19 @@
     }
   }
 
+  function towardsTop(tag, to) {
+    const element = document.createElement(tag);
+    if (tag === 'form') {
+      element.method = 'get';
+      element.action = to;
+    } else {
+      element.href = to;
+    }
+    element.target = '_top';
+    document.body.append(element);
+    return element;
+  }
+
   // Each action gives its outcome; `afterReport` runs once the outcome is
   // reported (a navigation would otherwise cut the report off).
   const ACTIONS = {
@@ -118,6 +131,9 @@
       const opened = action.to === null || action.to === undefined ? window.open() : window.open(action.to);
       return { ok: true, value: { opened: opened !== null } };
     },
+    // A form sent, or a link followed, by script towards the top window.
+    'submit-top': (action) => ({ ok: true, afterReport: () => towardsTop('form', action.to).submit() }),
+    'click-top': (action) => ({ ok: true, afterReport: () => towardsTop('a', action.to).click() }),
     location: () => ({ ok: true, value: { href: location.href, historyLength: history.length, pollFailures } }),
     // Where an element is in the window, brought into view, for a real click on it.
     rect(action) {
