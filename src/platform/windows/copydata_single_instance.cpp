@@ -1,9 +1,13 @@
 // Single instance on Windows: the first copy owns a named mutex and a hidden
 // window; a later copy finds the window by class and title and hands its
-// command line over in a WM_COPYDATA message.
+// command line over in a WM_COPYDATA message. Another account's program in
+// the same desktop session can find and message windows too, so both ends
+// deal only with processes of their own user.
 #include <windows.h>
 
 #include "base/utf16.h"
+#include "platform/windows/process_user.h"
+#include "shell/handoff_frame.h"
 #include "shell/single_instance_transport.h"
 
 namespace veskor::shell {
@@ -29,7 +33,11 @@ LRESULT CALLBACK handoff_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPA
     case WM_COPYDATA: {
       auto* receive = reinterpret_cast<HandoffReceiver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
       auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-      if (receive && data && (data->cbData == 0 || data->lpData)) {
+      // The sender names its window in wparam: one of another user, or none,
+      // is not a copy of ours; a command line is far below the cap.
+      auto sender = reinterpret_cast<HWND>(wparam);
+      if (!data || data->cbData > max_handoff_payload || !platform::window_runs_as_this_user(sender)) return FALSE;
+      if (receive && (data->cbData == 0 || data->lpData)) {
         std::string payload(static_cast<const char*>(data->lpData), data->cbData);
         (*receive)(static_cast<std::uint64_t>(data->dwData), std::move(payload));
       }
@@ -49,6 +57,7 @@ class CopyDataTransport final : public SingleInstanceTransport {
 
   ~CopyDataTransport() override {
     if (window_) DestroyWindow(window_);
+    if (sender_) DestroyWindow(sender_);
   }
 
   std::expected<bool, std::string> claim() override {
@@ -76,12 +85,20 @@ class CopyDataTransport final : public SingleInstanceTransport {
   }
 
   bool find_first() override {
-    found_ = FindWindowW(class_name_.c_str(), window_title_.c_str());
+    // A window of that name in another user's program is not our first copy.
+    HWND found = FindWindowW(class_name_.c_str(), window_title_.c_str());
+    found_ = platform::window_runs_as_this_user(found) ? found : nullptr;
     return found_ != nullptr;
   }
 
   void send(std::uint64_t kind, std::string_view payload, std::chrono::milliseconds limit) override {
     if (!found_ && !find_first()) return;
+    if (payload.size() > max_handoff_payload) return;
+    // The receiver learns from this window whose process sends.
+    if (!sender_) {
+      sender_ =
+          CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
     DWORD process = 0;
     GetWindowThreadProcessId(found_, &process);
     if (process != 0) AllowSetForegroundWindow(process);
@@ -90,8 +107,8 @@ class CopyDataTransport final : public SingleInstanceTransport {
     data.cbData = static_cast<DWORD>(payload.size());
     data.lpData = const_cast<char*>(payload.data());
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(found_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
-                        static_cast<UINT>(limit.count()), &result);
+    SendMessageTimeoutW(found_, WM_COPYDATA, reinterpret_cast<WPARAM>(sender_), reinterpret_cast<LPARAM>(&data),
+                        SMTO_NORMAL, static_cast<UINT>(limit.count()), &result);
   }
 
  private:
@@ -102,6 +119,7 @@ class CopyDataTransport final : public SingleInstanceTransport {
   std::unique_ptr<HandoffReceiver> receive_;
   HWND window_ = nullptr;
   HWND found_ = nullptr;
+  HWND sender_ = nullptr;  // second copy: names this process to the receiver
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "shell/handoff_frame.h"
 #include "shell/handoff_payload.h"
 #include "shell/single_instance_names.h"
 #include "shell/single_instance_transport.h"
@@ -69,6 +71,52 @@ TEST(CopyDataSingleInstance, TheSecondCopyFindsTheFirstAndHandsItsCommandLineOve
   EXPECT_EQ(received->directory, "C:\\work dir");
   EXPECT_EQ(received->args,
             (std::vector<std::string>{"veskor.exe", "veskor://account", "\xc3\xa9t\xc3\xa9 \"quoted\""}));
+}
+
+TEST(CopyDataSingleInstance, TheFirstCopyRefusesOversizedMessagesAndSendersOfNoKnownProcess) {
+  std::string id = "test.single-instance-refusals." + std::to_string(GetCurrentProcessId()) + ".app";
+  SingleInstanceNames names = single_instance_names(id);
+  auto transport = make_system_single_instance_transport(names);
+  ASSERT_TRUE(transport->claim().value_or(false));
+  std::vector<std::size_t> received;
+  ASSERT_TRUE(transport->listen([&](std::uint64_t, std::string payload) { received.push_back(payload.size()); }));
+  std::wstring class_name(names.window_class.begin(), names.window_class.end());
+  std::wstring title(names.listener.begin(), names.listener.end());
+  HWND first = FindWindowW(class_name.c_str(), title.c_str());
+  ASSERT_NE(first, nullptr);
+  HWND own = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(own, nullptr);
+
+  struct Case {
+    const char* what;
+    HWND sender;
+    std::size_t size;
+    bool taken;
+  };
+  // A window that is gone names no process: like another user's, it is refused.
+  HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  DestroyWindow(gone);
+  const Case cases[] = {
+      {"a sender of this user", own, 16, true},
+      {"the largest message", own, max_handoff_payload, true},
+      {"one byte over the cap", own, max_handoff_payload + 1, false},
+      {"no sender window", nullptr, 16, false},
+      {"a sender window that is gone", gone, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    received.clear();
+    std::string payload(c.size, 'x');
+    COPYDATASTRUCT data{};
+    data.dwData = handoff_kind;
+    data.cbData = static_cast<DWORD>(payload.size());
+    data.lpData = payload.data();
+    LRESULT answer =
+        SendMessageW(first, WM_COPYDATA, reinterpret_cast<WPARAM>(c.sender), reinterpret_cast<LPARAM>(&data));
+    EXPECT_EQ(answer != FALSE, c.taken);
+    EXPECT_EQ(received, c.taken ? std::vector<std::size_t>{c.size} : std::vector<std::size_t>{});
+  }
+  DestroyWindow(own);
 }
 
 }  // namespace
