@@ -2,10 +2,15 @@
 // WM_COPYDATA: this test program plays the first copy and starts itself
 // again as the second.
 #include <windows.h>
+// The headers below need the types windows.h declares.
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "base/scope_guard.h"
+#include "base/utf16.h"
 
 #include "shell/handoff_payload.h"
 #include "shell/single_instance_names.h"
@@ -69,6 +74,30 @@ TEST(CopyDataSingleInstance, TheSecondCopyFindsTheFirstAndHandsItsCommandLineOve
   EXPECT_EQ(received->directory, "C:\\work dir");
   EXPECT_EQ(received->args,
             (std::vector<std::string>{"veskor.exe", "veskor://account", "\xc3\xa9t\xc3\xa9 \"quoted\""}));
+}
+
+// A copy that runs elevated, or as another user, may hold the mutex with a
+// security descriptor this copy does not pass: that copy runs, and this one
+// is the second and hands over.
+TEST(CopyDataSingleInstance, AMutexThatKeepsThisCopyOutMeansAnotherCopyRuns) {
+  std::string id = "test.single-instance-denied." + std::to_string(GetCurrentProcessId()) + ".app";
+  SingleInstanceNames names = single_instance_names(id);
+  PSECURITY_DESCRIPTOR everyone_denied = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1,
+                                                                   &everyone_denied, nullptr));
+  ScopeGuard free_descriptor([everyone_denied] { LocalFree(everyone_denied); });
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, everyone_denied, FALSE};
+  HANDLE other_copy = CreateMutexW(&attributes, TRUE, to_wide(names.claim).c_str());
+  ASSERT_NE(other_copy, nullptr) << GetLastError();
+  ScopeGuard release([other_copy] { CloseHandle(other_copy); });
+  // What the system answers this copy when it asks for the same mutex.
+  ASSERT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, to_wide(names.claim).c_str()), nullptr);
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  auto transport = make_system_single_instance_transport(names);
+  auto first = transport->claim();
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_FALSE(*first);
 }
 
 }  // namespace

@@ -148,6 +148,26 @@ TEST(RestartPromptDialog, TheBackendAsksOnAThreadOfItsOwnAndBothButtonsAnswer) {
   }
 }
 
+// The answer may start the installer or open an address through the shell,
+// which wants a single-threaded apartment on the thread that calls it.
+TEST(RestartPromptDialog, TheAnswerRunsInAnApartmentOfItsThread) {
+  auto backend = webshell::make_platform_backend();
+  ASSERT_TRUE(backend) << backend.error();
+  auto answered = std::make_shared<std::promise<HRESULT>>();
+  auto answer = answered->get_future();
+  (*backend)->show_message_dialog(updates::restart_prompt("0.3.1"), [answered](bool) {
+    // S_FALSE: the thread is in a single-threaded apartment already.
+    HRESULT joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(joined)) CoUninitialize();
+    answered->set_value(joined);
+  });
+  HWND dialog = wait_for_window(L"VESKOR update");
+  ASSERT_TRUE(dialog) << "the prompt never showed";
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ASSERT_EQ(answer.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "no answer";
+  EXPECT_EQ(answer.get(), S_FALSE) << "the answer's thread had no apartment";
+}
+
 TEST(MissingRuntimeDialog, ShowsTheErrorAndItsLinkGoesToTheOpener) {
   std::vector<std::string> opened;
   std::atomic<bool> closed = false;
