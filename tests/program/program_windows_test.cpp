@@ -536,10 +536,11 @@ TEST_F(ProgramTest, AReplyReachesTheDocumentThatAskedUntilANavigationCommits) {
 
   // A navigation that never commits (a download, a 204, a stop) leaves the
   // page as it was: the call and the navigation reach the program together.
-  engine_.send(Json::array({message(site, 1, "shell_info"), {{"event", "navigationStarting"},
-                                                             {"uri", site + "installer.exe"},
-                                                             {"userInitiated", true},
-                                                             {"commit", false}}}));
+  engine_.send(Json::array({message(site, 1, "shell_info"),
+                            {{"event", "navigationStarting"},
+                             {"uri", site + "installer.exe"},
+                             {"userInitiated", true},
+                             {"commit", false}}}));
   ASSERT_TRUE(replied(1)) << "the page that asked got no reply";
   EXPECT_EQ(reply_in(engine_.record(), 1).value_or(Json()).value("ok", false), true);
 

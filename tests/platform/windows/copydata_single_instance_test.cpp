@@ -11,7 +11,6 @@
 
 #include "base/scope_guard.h"
 #include "base/utf16.h"
-
 #include "shell/handoff_payload.h"
 #include "shell/single_instance_names.h"
 #include "shell/single_instance_transport.h"
@@ -83,8 +82,8 @@ TEST(CopyDataSingleInstance, AMutexThatKeepsThisCopyOutMeansAnotherCopyRuns) {
   std::string id = "test.single-instance-denied." + std::to_string(GetCurrentProcessId()) + ".app";
   SingleInstanceNames names = single_instance_names(id);
   PSECURITY_DESCRIPTOR everyone_denied = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1,
-                                                                   &everyone_denied, nullptr));
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1, &everyone_denied,
+                                                                   nullptr));
   ScopeGuard free_descriptor([everyone_denied] { LocalFree(everyone_denied); });
   SECURITY_ATTRIBUTES attributes{sizeof attributes, everyone_denied, FALSE};
   HANDLE other_copy = CreateMutexW(&attributes, TRUE, to_wide(names.claim).c_str());
