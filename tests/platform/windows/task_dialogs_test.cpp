@@ -5,6 +5,7 @@
 // The headers below need the types windows.h declares.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <chrono>
