@@ -528,6 +528,63 @@ TEST_F(ProgramTest, AnswersTheSitesPageInTheMainWindowOnlyAndKeepsToTheRules) {
   EXPECT_EQ(program.wait_for_exit(), 0u);
 }
 
+// The page changes when a navigation commits, not when it starts: a reply
+// goes to the document that asked as long as it is shown, and to no other.
+TEST_F(ProgramTest, AReplyReachesTheDocumentThatAskedUntilANavigationCommits) {
+  auto runtime = with_runtime();
+  Program program(log("program"), L"");
+  wait_until_shown(program);
+  ASSERT_EQ(engine_.drive(program, {{"event", "navigationStarting"}, {"uri", site}}), Json({{"cancelled", false}}));
+  auto replied = [&](int id) {
+    return engine_.wait_for(program, [id](const Json& line) {
+      return is_call(line, "PostWebMessageAsJson", 1) &&
+             line.value("json", "").find("\"id\":" + std::to_string(id) + ",") != std::string::npos;
+    });
+  };
+
+  // A navigation that never commits (a download, a 204, a stop) leaves the
+  // page as it was: the call and the navigation reach the program together.
+  engine_.send(Json::array({message(site, 1, "shell_info"),
+                            {{"event", "navigationStarting"},
+                             {"uri", site + "installer.exe"},
+                             {"userInitiated", true},
+                             {"commit", false}}}));
+  ASSERT_TRUE(replied(1)) << "the page that asked got no reply";
+  EXPECT_EQ(reply_in(engine_.record(), 1).value_or(Json()).value("ok", false), true);
+
+  // A navigation that commits later: the page's call made before the commit
+  // is answered after it, when the page that asked is gone.
+  ASSERT_EQ(engine_.drive(program, {{"event", "navigationStarting"}, {"uri", site + "second.html"}, {"commit", false}}),
+            Json({{"cancelled", false}}));
+  engine_.send(Json::array({message(site, 2, "shell_info"), {{"event", "commit"}}}));
+  ASSERT_TRUE(engine_.wait_for(program, [](const Json& line) {
+    return line.value("event", "") == "contentLoading" && line.value("uri", "") == site + "second.html";
+  }));
+  engine_.drive(program, message(site + "second.html", 3, "shell_info"));
+  ASSERT_TRUE(replied(3)) << "the new page got no reply";
+  EXPECT_FALSE(reply_in(engine_.record(), 2)) << "a reply reached the page that came after";
+
+  PostMessageW(wait_for_window(program, L"VeskorWindow", nullptr), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.wait_for_exit(), 0u);
+}
+
+// Closed while the engine still makes its view: the view is refused for its
+// window's sake, and the program ends as any closed main window ends it.
+TEST_F(ProgramTest, AMainWindowClosedBeforeItsViewCameEndsTheProgramNormally) {
+  auto runtime = with_runtime();
+  auto hold = set_variable(L"VESKOR_WEBVIEW2_STANDIN_HOLD", L"controller");
+  Program program(log("program"), L"");
+  ASSERT_TRUE(engine_.wait_for(program, [](const Json& line) { return line.value("event", "") == "controllerHeld"; }))
+      << "the view was not asked for";
+  HWND main_window = wait_for_window(program, L"VeskorWindow", nullptr);
+  ASSERT_NE(main_window, nullptr);
+  // Answered once the window has gone, if the program still runs by then.
+  SendMessageW(main_window, WM_CLOSE, 0, 0);
+  engine_.send({{"event", "completeControllers"}});
+  EXPECT_EQ(program.wait_for_exit(), 0u);
+  EXPECT_EQ(program.output().find("Failed to setup app"), std::string::npos) << program.output();
+}
+
 TEST_F(ProgramTest, ASecondCopyHandsItsLinkToTheFirst) {
   auto runtime = with_runtime();
   Program first(log("first"), L"");

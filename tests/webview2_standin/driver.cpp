@@ -1,5 +1,8 @@
 #include "driver.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "objects.h"
 
 namespace veskor::webview2::standin {
@@ -47,15 +50,31 @@ json describe_response(ICoreWebView2WebResourceResponse* response) {
 }
 
 json navigation_starting(WebView& webview, const json& event) {
-  static UINT64 next_navigation = 1;
   auto args = make<NavigationStartingArgs>();
   args->uri = event.value("uri", "");
   args->user_initiated = event.value("userInitiated", false);
   args->redirected = event.value("redirected", false);
-  args->navigation_id = next_navigation++;
+  args->navigation_id = state().next_navigation++;
   for (auto& handler : webview.navigation_starting.handlers()) handler->Invoke(&webview, args.get());
-  if (!args->cancel) webview.source = args->uri;
-  return {{"cancelled", args->cancel}};
+  if (args->cancel) return {{"cancelled", true}};
+  // A new navigation takes the place of one that has not committed.
+  webview.pending = WebView::Navigation{args->uri, args->navigation_id};
+  if (event.value("commit", true)) webview.commit(args->uri, args->navigation_id);
+  return {{"cancelled", false}};
+}
+
+json commit(WebView& webview) {
+  if (!webview.pending) return {{"committed", false}};
+  WebView::Navigation navigation = *webview.pending;
+  webview.commit(navigation.uri, navigation.id);
+  return {{"committed", true}};
+}
+
+// Completes the views held back so far, in the order they were asked for.
+json complete_controllers() {
+  auto held = std::exchange(state().held_controllers, {});
+  for (auto& complete : held) complete();
+  return {{"completed", held.size()}};
 }
 
 json new_window_requested(WebView& webview, const json& event) {
@@ -159,11 +178,20 @@ bool filter_matches(std::string_view pattern, std::string_view uri) {
 
 json drive(const json& event) {
   std::string name = event.value("event", "");
+  json answer;
+  if (name == "completeControllers") {
+    answer = complete_controllers();
+    json line = event;
+    line["answer"] = answer;
+    record(line);
+    return answer;
+  }
   WebView* webview = find_webview(event);
   if (!webview) return {{"error", "no such webview"}};
-  json answer;
   if (name == "navigationStarting") {
     answer = navigation_starting(*webview, event);
+  } else if (name == "commit") {
+    answer = commit(*webview);
   } else if (name == "newWindowRequested") {
     answer = new_window_requested(*webview, event);
   } else if (name == "webMessage") {

@@ -1,7 +1,14 @@
 // Plays the engine: one event, given as a JSON object, goes to the handlers
 // the host registered; the answer says what the host did with it.
-//   {"event": "navigationStarting", "webview": 1, "uri": …, "userInitiated": true, "redirected": false}
-//     -> {"cancelled": bool}
+//   {"event": "navigationStarting", "webview": 1, "uri": …, "userInitiated": true, "redirected": false,
+//    "commit": true}
+//     -> {"cancelled": bool}; a navigation not cancelled commits right after (the webview's source
+//        changes and ContentLoading fires, recorded as {"event": "contentLoading", …}) unless
+//        "commit" is false: then it commits only on a later "commit" event, or never (a download,
+//        a 204, a stop)
+//   {"event": "commit", "webview": 1} -> {"committed": bool}: the navigation started last commits
+//   {"event": "completeControllers"} -> {"completed": n}: the views held back
+//     (VESKOR_WEBVIEW2_STANDIN_HOLD=controller) are made, or refused if their parent window went
 //   {"event": "newWindowRequested", "webview": 1, "uri": …, "userInitiated": true}
 //     -> {"handled": bool, "newWindow": bool, "deferred": bool}; a deferral completed later
 //        records {"event": "newWindowRequestCompleted", …}

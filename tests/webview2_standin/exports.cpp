@@ -209,6 +209,7 @@ __declspec(dllexport) IUnknown* standin_probe_object(const char* kind) {
   if (name == "webview") return make<WebView>(0, environment).detach();
   if (name == "settings") return make<Settings>(0).detach();
   if (name == "navigationStartingArgs") return make<NavigationStartingArgs>().detach();
+  if (name == "contentLoadingArgs") return make<ContentLoadingArgs>().detach();
   if (name == "newWindowRequestedArgs") return make<NewWindowRequestedArgs>().detach();
   if (name == "deferral") return make<Deferral>(nullptr).detach();
   if (name == "webMessageReceivedArgs") return make<WebMessageReceivedArgs>().detach();

@@ -209,6 +209,16 @@ HRESULT NavigationStartingArgs::put_Cancel(BOOL value) {
   cancel = value != FALSE;
   return S_OK;
 }
+HRESULT ContentLoadingArgs::get_IsErrorPage(BOOL* out) {
+  if (probe_only("ICoreWebView2ContentLoadingEventArgs::get_IsErrorPage")) return probed;
+  return out_flag(out, error_page);
+}
+HRESULT ContentLoadingArgs::get_NavigationId(UINT64* out) {
+  if (probe_only("ICoreWebView2ContentLoadingEventArgs::get_NavigationId")) return probed;
+  if (!out) return E_POINTER;
+  *out = navigation_id;
+  return S_OK;
+}
 HRESULT NavigationStartingArgs::get_NavigationId(UINT64* out) {
   if (probe_only("ICoreWebView2NavigationStartingEventArgs::get_NavigationId")) return probed;
   if (!out) return E_POINTER;
@@ -576,13 +586,22 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
                                                   ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
   if (probe_only("ICoreWebView2Environment::CreateCoreWebView2Controller")) return probed;
   if (!handler) return E_POINTER;
+  // The engine refuses a parent that is no window at once, and one that goes
+  // while the view is made through the handler.
+  constexpr HRESULT no_window = HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE);
+  auto gone = [parent] { return parent && parent != HWND_MESSAGE && !IsWindow(parent); };
+  if (gone()) {
+    record({{"event", "controllerRefused"}, {"result", static_cast<std::uint32_t>(no_window)}});
+    return no_window;
+  }
   auto keep = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler);
   auto environment = ComPtr<ICoreWebView2Environment>::share(this);
-  post([parent, keep, environment] {
+  auto complete = [parent, keep, environment, gone] {
     State& s = state();
-    if (FAILED(s.controller_result)) {
-      record({{"event", "controllerRefused"}, {"result", static_cast<std::uint32_t>(s.controller_result)}});
-      keep->Invoke(s.controller_result, nullptr);
+    HRESULT result = SUCCEEDED(s.controller_result) && gone() ? no_window : s.controller_result;
+    if (FAILED(result)) {
+      record({{"event", "controllerRefused"}, {"result", static_cast<std::uint32_t>(result)}});
+      keep->Invoke(result, nullptr);
       return;
     }
     int id = s.webviews.empty() ? 1 : s.webviews.back()->id + 1;
@@ -591,7 +610,14 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
     auto controller = make<Controller>(parent, webview);
     record({{"event", "controllerCreated"}, {"webview", id}, {"parentWindow", parent != nullptr}});
     keep->Invoke(S_OK, controller.get());
-  });
+  };
+  wchar_t hold[32] = {};
+  if (GetEnvironmentVariableW(L"VESKOR_WEBVIEW2_STANDIN_HOLD", hold, 32) && std::wstring_view(hold) == L"controller") {
+    state().held_controllers.push_back(complete);
+    record({{"event", "controllerHeld"}, {"parentWindow", parent != nullptr}});
+    return S_OK;
+  }
+  post(complete);
   return S_OK;
 }
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status_code, LPCWSTR reason_phrase,

@@ -148,6 +148,15 @@ class NavigationStartingArgs final : public Object<NavigationStartingArgs, ICore
   UINT64 navigation_id = 0;
 };
 
+class ContentLoadingArgs final : public Object<ContentLoadingArgs, ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* is_error_page) override;
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* navigation_id) override;
+
+  bool error_page = false;
+  UINT64 navigation_id = 0;
+};
+
 class NewWindowRequestedArgs final : public Object<NewWindowRequestedArgs, ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override;
@@ -290,7 +299,8 @@ class WebView final : public Object<WebView, ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                                    EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken token) override;
-  HRESULT STDMETHODCALLTYPE add_ContentLoading(IUnknown* handler, EventRegistrationToken* token) override;
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken token) override;
   HRESULT STDMETHODCALLTYPE add_SourceChanged(IUnknown* handler, EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken token) override;
@@ -425,9 +435,20 @@ class WebView final : public Object<WebView, ICoreWebView2_22> {
       LPCWSTR uri, WebResourceContext context, WebResourceRequestSourceKinds source_kinds) override;
 
   // For the driver.
+  // The top-level document changes: the address the webview shows becomes
+  // `uri` and ContentLoading fires, before the new document's scripts run.
+  void commit(std::string uri, UINT64 navigation_id);
+
   const int id;
-  std::string source;
+  std::string source;  // of the document committed last
+  // A navigation that started and has not committed (it may never do).
+  struct Navigation {
+    std::string uri;
+    UINT64 id = 0;
+  };
+  std::optional<Navigation> pending;
   HandlerList<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  HandlerList<ICoreWebView2ContentLoadingEventHandler> content_loading;
   HandlerList<ICoreWebView2NewWindowRequestedEventHandler> new_window_requested;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> web_message_received;
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> web_resource_requested;

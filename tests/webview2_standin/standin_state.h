@@ -33,6 +33,10 @@ struct State {
   HRESULT controller_result = S_OK;  // what each controller handler is given
 
   std::vector<WebView*> webviews;  // owned by their controllers; in creation order
+  // Views the test holds back (VESKOR_WEBVIEW2_STANDIN_HOLD=controller) until
+  // it completes them: each completes the creation it was made by.
+  std::vector<std::function<void()>> held_controllers;
+  UINT64 next_navigation = 1;
   HWND message_window = nullptr;
   int next_token = 1;
   int next_script = 1;

@@ -1,5 +1,7 @@
 // The stand-in webview: records what the host asks of it and keeps the
 // handlers the driver calls.
+#include <algorithm>
+
 #include "objects.h"
 
 namespace veskor::webview2::standin {
@@ -45,9 +47,42 @@ HRESULT WebView::get_Source(LPWSTR* out) {
 HRESULT WebView::Navigate(LPCWSTR uri) {
   if (probe_only("ICoreWebView2::Navigate")) return probed;
   if (!uri) return E_INVALIDARG;
-  source = narrow(uri);
-  record({{"call", "Navigate"}, {"webview", id}, {"uri", source}});
+  std::string address = narrow(uri);
+  record({{"call", "Navigate"}, {"webview", id}, {"uri", address}});
+  // The page changes later, as the engine's navigations commit.
+  UINT64 navigation = state().next_navigation++;
+  auto self = ComPtr<WebView>::share(this);
+  post([self, address, navigation] {
+    // A view closed meanwhile shows nothing more.
+    if (std::ranges::find(state().webviews, self.get()) != state().webviews.end()) self->commit(address, navigation);
+  });
   return S_OK;
+}
+void WebView::commit(std::string uri, UINT64 navigation_id) {
+  pending.reset();
+  source = std::move(uri);
+  auto args = make<ContentLoadingArgs>();
+  args->navigation_id = navigation_id;
+  int delivered = 0;
+  for (auto& handler : content_loading.handlers()) {
+    handler->Invoke(this, args.get());
+    ++delivered;
+  }
+  record({{"event", "contentLoading"},
+          {"webview", id},
+          {"uri", source},
+          {"navigationId", navigation_id},
+          {"delivered", delivered}});
+}
+HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler, EventRegistrationToken* token) {
+  if (probe_only("ICoreWebView2::add_ContentLoading")) return probed;
+  record({{"call", "add_ContentLoading"}, {"webview", id}});
+  return content_loading.add(handler, token);
+}
+HRESULT WebView::remove_ContentLoading(EventRegistrationToken token) {
+  if (probe_only("ICoreWebView2::remove_ContentLoading")) return probed;
+  record({{"call", "remove_ContentLoading"}, {"webview", id}});
+  return content_loading.remove(token);
 }
 HRESULT WebView::NavigateToString(LPCWSTR html) {
   if (probe_only("ICoreWebView2::NavigateToString")) return probed;
@@ -192,8 +227,6 @@ HRESULT WebView::get_BrowserProcessId(UINT32* out) {
 
 // The slots the host has no use for: each records that it was called.
 // clang-format off
-HRESULT WebView::add_ContentLoading(IUnknown* h, EventRegistrationToken* t) { return add_unused("ICoreWebView2::add_ContentLoading", h, t); }
-HRESULT WebView::remove_ContentLoading(EventRegistrationToken t) { return remove_unused("ICoreWebView2::remove_ContentLoading", t); }
 HRESULT WebView::add_SourceChanged(IUnknown* h, EventRegistrationToken* t) { return add_unused("ICoreWebView2::add_SourceChanged", h, t); }
 HRESULT WebView::remove_SourceChanged(EventRegistrationToken t) { return remove_unused("ICoreWebView2::remove_SourceChanged", t); }
 HRESULT WebView::add_HistoryChanged(IUnknown* h, EventRegistrationToken* t) { return add_unused("ICoreWebView2::add_HistoryChanged", h, t); }

@@ -63,6 +63,9 @@ class CopyDataTransport final : public SingleInstanceTransport {
   std::expected<bool, std::string> claim() override {
     mutex_.reset(CreateMutexW(nullptr, TRUE, mutex_name_.c_str()));
     DWORD error = GetLastError();
+    // The mutex exists and keeps this copy out: a copy that runs elevated,
+    // or as another user, made it. That copy runs: this one hands over.
+    if (!mutex_ && error == ERROR_ACCESS_DENIED) return false;
     if (!mutex_) return std::unexpected("CreateMutexW failed (" + std::to_string(error) + ")");
     return error != ERROR_ALREADY_EXISTS;
   }

@@ -41,6 +41,8 @@ WebView2View::WebView2View(HWND parent, webshell::WindowDescription description,
       url_(description_.url) {}
 
 void WebView2View::create(ComPtr<ICoreWebView2Environment> environment, Shown shown, Failed failed) {
+  // The window went before the engine was ready: no view is wanted.
+  if (!events_) return;
   environment_ = std::move(environment);
   auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       [weak = weak_from_this(), shown, failed](HRESULT result, ICoreWebView2Controller* controller) {
@@ -117,6 +119,11 @@ std::expected<void, std::string> WebView2View::add_handlers() {
         auto view = weak.lock();
         return view && args ? view->on_navigation_starting(args) : S_OK;
       });
+  auto content_loading = make_handler<ICoreWebView2ContentLoadingEventHandler>(
+      [weak](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        auto view = weak.lock();
+        return view ? view->on_content_loading() : S_OK;
+      });
   auto new_window = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
       [weak](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
         if (!args) return S_OK;
@@ -137,6 +144,7 @@ std::expected<void, std::string> WebView2View::add_handlers() {
       });
   // Without any of these the window would break a rule: no view then.
   if (FAILED(webview_->add_NavigationStarting(navigation.get(), &token)) ||
+      FAILED(webview_->add_ContentLoading(content_loading.get(), &token)) ||
       FAILED(webview_->add_NewWindowRequested(new_window.get(), &token)) ||
       FAILED(webview_->add_WebMessageReceived(message.get(), &token)) ||
       FAILED(webview_->add_WebResourceRequested(resource.get(), &token))) {
@@ -159,8 +167,15 @@ HRESULT WebView2View::on_navigation_starting(ICoreWebView2NavigationStartingEven
   auto url = parse_url(uri);
   bool allowed = url && (!description_.on_navigation || description_.on_navigation(*url));
   if (!allowed) return args->put_Cancel(TRUE);
+  // The page changes only when the navigation commits, if it does.
+  return S_OK;
+}
+
+HRESULT WebView2View::on_content_loading() {
+  if (!webview_) return S_OK;
   ++document_;
-  url_ = uri;
+  std::string source = take_string([&](LPWSTR* out) { return webview_->get_Source(out); });
+  if (!source.empty()) url_ = source;
   return S_OK;
 }
 
@@ -212,6 +227,8 @@ void WebView2View::post_reply(std::uint64_t document, const std::string& json) {
 }
 
 HRESULT WebView2View::on_web_resource_requested(ICoreWebView2WebResourceRequestedEventArgs* args) {
+  // The engine may still ask a view it has let go of: nobody is served then.
+  if (!environment_) return S_OK;
   ComPtr<ICoreWebView2WebResourceRequest> request;
   if (FAILED(args->get_Request(request.put())) || !request) return S_OK;
   std::string uri = take_string([&](LPWSTR* out) { return request->get_Uri(out); });

@@ -59,6 +59,7 @@ class WebView2View final : public std::enable_shared_from_this<WebView2View> {
   std::expected<void, std::string> add_handlers();
 
   HRESULT on_navigation_starting(webview2::ICoreWebView2NavigationStartingEventArgs* args);
+  HRESULT on_content_loading();
   HRESULT on_new_window_requested(webview2::ICoreWebView2NewWindowRequestedEventArgs* args);
   HRESULT on_web_message(webview2::ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT on_web_resource_requested(webview2::ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -69,8 +70,9 @@ class WebView2View final : public std::enable_shared_from_this<WebView2View> {
   webshell::WindowEvents* events_;  // null once closed
   ViewContext context_;
   std::string url_;  // what the view is to show once it exists
-  // Counts the top-level documents the view has gone to: a reply is for the
-  // document of the count it was asked under.
+  // Counts the top-level documents the view has shown, at their commit: a
+  // reply is for the document of the count it was asked under. A navigation
+  // that never commits (a download, a 204, a stop) leaves the page as it was.
   std::uint64_t document_ = 0;
   webview2::ComPtr<webview2::ICoreWebView2Environment> environment_;
   webview2::ComPtr<webview2::ICoreWebView2Controller> controller_;

@@ -22,8 +22,7 @@ constexpr int start_failure_status = 101;
 
 std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create() {
   // The engine wants a single-threaded apartment on the thread of its windows.
-  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  bool com_initialized = SUCCEEDED(com);
+  ComApartment com;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   Win32Window::register_class(instance);
   WNDCLASSEXW dispatcher{};
@@ -34,18 +33,10 @@ std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create()
   RegisterClassExW(&dispatcher);
   WindowHandle handle(
       CreateWindowExW(0, dispatcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
-  if (!handle) {
-    if (com_initialized) CoUninitialize();
-    return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
-  }
-  auto backend = std::make_unique<Win32Backend>(std::move(handle), com_initialized);
+  if (!handle) return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
+  auto backend = std::make_unique<Win32Backend>(std::move(handle), std::move(com));
   SetWindowLongPtrW(backend->dispatcher_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
   return backend;
-}
-
-Win32Backend::~Win32Backend() {
-  dispatcher_.reset();
-  if (com_initialized_) CoUninitialize();
 }
 
 LRESULT CALLBACK Win32Backend::dispatcher_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -96,6 +87,9 @@ std::expected<std::unique_ptr<webshell::PlatformWindow>, std::string> Win32Backe
 }
 
 void Win32Backend::on_view_failed(HWND window, const std::string& error) {
+  // A window closed before its view came: its view is not wanted, and the
+  // close has taken its own way (an ordinary exit, for the main window).
+  if (!IsWindow(window)) return;
   if (any_view_shown_) {
     // A later window without its view shows nothing: it goes, as an extra
     // window that cannot be made simply does not open.
@@ -115,15 +109,29 @@ std::expected<std::string, std::string> Win32Backend::engine_version() {
 }
 
 webshell::Status Win32Backend::open_with_system(const std::string& url) {
-  auto result =
-      reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (result <= 32) return std::unexpected("ShellExecuteW failed (" + std::to_string(result) + ")");
+  // Any thread: the shell may hand the address to an extension made through COM.
+  ComApartment com;
+  std::wstring file = to_wide(url);
+  SHELLEXECUTEINFOW execute{};
+  execute.cbSize = sizeof execute;
+  // Called from the engine's callbacks too: an address no program takes
+  // fails here instead of opening the system's own dialogs in a nested loop;
+  // and done before the call returns, whatever the thread.
+  execute.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  execute.lpVerb = L"open";
+  execute.lpFile = file.c_str();
+  execute.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&execute)) {
+    return std::unexpected("ShellExecuteExW failed (" + std::to_string(GetLastError()) + ")");
+  }
   return {};
 }
 
 void Win32Backend::show_message_dialog(webshell::MessageDialog dialog, std::function<void(bool)> answered) {
-  // The dialog runs on its own thread so the main window stays usable.
+  // The dialog runs on its own thread so the main window stays usable. The
+  // answer may open or start something through the shell, which wants COM.
   std::thread([dialog = std::move(dialog), answered = std::move(answered)] {
+    ComApartment com;
     answered(ask_with_task_dialog(dialog));
   }).detach();
 }

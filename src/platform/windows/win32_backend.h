@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/windows/com_apartment.h"
 #include "platform/windows/webview2_environment.h"
 #include "webshell/backend.h"
 
@@ -23,9 +24,8 @@ class Win32Backend final : public webshell::Backend {
   // Registers the window classes and makes the message-only window that
   // wakes the loop.
   static std::expected<std::unique_ptr<Win32Backend>, std::string> create();
-  Win32Backend(WindowHandle dispatcher, bool com_initialized)
-      : com_initialized_(com_initialized), dispatcher_(std::move(dispatcher)) {}
-  ~Win32Backend() override;
+  Win32Backend(WindowHandle dispatcher, ComApartment com) : com_(std::move(com)), dispatcher_(std::move(dispatcher)) {}
+  ~Win32Backend() override = default;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
 
@@ -44,7 +44,9 @@ class Win32Backend final : public webshell::Backend {
   static LRESULT CALLBACK dispatcher_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void on_view_failed(HWND window, const std::string& error);
 
-  bool com_initialized_;  // the engine's objects live in this thread's apartment
+  // Members go in reverse order: the engine's environment and the windows
+  // first, COM last.
+  ComApartment com_;  // the engine's objects live in this thread's apartment
   const webshell::AppConfig* config_ = nullptr;
   std::shared_ptr<webshell::MainQueue> main_queue_;
   WindowHandle dispatcher_;  // message-only window: a wake is a message to it

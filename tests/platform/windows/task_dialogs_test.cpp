@@ -5,6 +5,7 @@
 // The headers below need the types windows.h declares.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <chrono>
@@ -146,6 +147,26 @@ TEST(RestartPromptDialog, TheBackendAsksOnAThreadOfItsOwnAndBothButtonsAnswer) {
     EXPECT_EQ(restart_now, expected);
     EXPECT_NE(thread, std::this_thread::get_id());
   }
+}
+
+// The answer may start the installer or open an address through the shell,
+// which wants a single-threaded apartment on the thread that calls it.
+TEST(RestartPromptDialog, TheAnswerRunsInAnApartmentOfItsThread) {
+  auto backend = webshell::make_platform_backend();
+  ASSERT_TRUE(backend) << backend.error();
+  auto answered = std::make_shared<std::promise<HRESULT>>();
+  auto answer = answered->get_future();
+  (*backend)->show_message_dialog(updates::restart_prompt("0.3.1"), [answered](bool) {
+    // S_FALSE: the thread is in a single-threaded apartment already.
+    HRESULT joined = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(joined)) CoUninitialize();
+    answered->set_value(joined);
+  });
+  HWND dialog = wait_for_window(L"VESKOR update");
+  ASSERT_TRUE(dialog) << "the prompt never showed";
+  PostMessageW(dialog, WM_CLOSE, 0, 0);
+  ASSERT_EQ(answer.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "no answer";
+  EXPECT_EQ(answer.get(), S_FALSE) << "the answer's thread had no apartment";
 }
 
 TEST(MissingRuntimeDialog, ShowsTheErrorAndItsLinkGoesToTheOpener) {

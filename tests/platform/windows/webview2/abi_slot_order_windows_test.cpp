@@ -65,6 +65,8 @@ constexpr InterfaceRow interfaces[] = {
     {"ICoreWebView2Settings3", "{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}", "ICoreWebView2Settings2", 25},
     {"ICoreWebView2NavigationStartingEventArgs", "{5B495469-E119-438A-9B18-7604F25F2E49}", "IUnknown", 10},
     {"ICoreWebView2NavigationStartingEventHandler", "{9ADBE429-F36D-432B-9DDC-F8881FBD76E3}", "IUnknown", 4},
+    {"ICoreWebView2ContentLoadingEventArgs", "{0C8A1275-9B6B-4901-87AD-70DF25BAFA6E}", "IUnknown", 5},
+    {"ICoreWebView2ContentLoadingEventHandler", "{364471E7-F2BE-4910-BDBA-D72077D51C4B}", "IUnknown", 4},
     {"ICoreWebView2NewWindowRequestedEventArgs", "{34ACB11C-FC37-4418-9132-F9C21D1EAFB9}", "IUnknown", 11},
     {"ICoreWebView2NewWindowRequestedEventHandler", "{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}", "IUnknown", 4},
     {"ICoreWebView2Deferral", "{C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0}", "IUnknown", 4},
@@ -268,6 +270,9 @@ constexpr SlotRow slots[] = {
     {"ICoreWebView2NavigationStartingEventArgs", 8, "put_Cancel"},
     {"ICoreWebView2NavigationStartingEventArgs", 9, "get_NavigationId"},
     {"ICoreWebView2NavigationStartingEventHandler", 3, "Invoke"},
+    {"ICoreWebView2ContentLoadingEventArgs", 3, "get_IsErrorPage"},
+    {"ICoreWebView2ContentLoadingEventArgs", 4, "get_NavigationId"},
+    {"ICoreWebView2ContentLoadingEventHandler", 3, "Invoke"},
     {"ICoreWebView2NewWindowRequestedEventArgs", 3, "get_Uri"},
     {"ICoreWebView2NewWindowRequestedEventArgs", 4, "put_NewWindow"},
     {"ICoreWebView2NewWindowRequestedEventArgs", 5, "get_NewWindow"},
@@ -348,6 +353,7 @@ const std::map<std::string_view, const char*> probe_kinds = {
     {"ICoreWebView2Settings2", "settings"},
     {"ICoreWebView2Settings3", "settings"},
     {"ICoreWebView2NavigationStartingEventArgs", "navigationStartingArgs"},
+    {"ICoreWebView2ContentLoadingEventArgs", "contentLoadingArgs"},
     {"ICoreWebView2NewWindowRequestedEventArgs", "newWindowRequestedArgs"},
     {"ICoreWebView2Deferral", "deferral"},
     {"ICoreWebView2WebMessageReceivedEventArgs", "webMessageReceivedArgs"},
@@ -380,6 +386,8 @@ ComPtr<IUnknown> make_recording_handler(std::string_view name, std::string& last
     return as_unknown(make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(recorder));
   if (name == "ICoreWebView2NavigationStartingEventHandler")
     return as_unknown(make_handler<ICoreWebView2NavigationStartingEventHandler>(recorder));
+  if (name == "ICoreWebView2ContentLoadingEventHandler")
+    return as_unknown(make_handler<ICoreWebView2ContentLoadingEventHandler>(recorder));
   if (name == "ICoreWebView2NewWindowRequestedEventHandler")
     return as_unknown(make_handler<ICoreWebView2NewWindowRequestedEventHandler>(recorder));
   if (name == "ICoreWebView2WebMessageReceivedEventHandler")
