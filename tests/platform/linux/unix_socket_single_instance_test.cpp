@@ -193,7 +193,8 @@ TEST(UnixSocketSingleInstance, AFloodOfStalledConnectionsCostsFewThreadsAndLittl
     if (::send(peer.get(), header->data(), header->size(), MSG_NOSIGNAL) == std::ssize(*header)) {
       stalled.push_back(std::move(peer));
     } else {
-      ASSERT_TRUE(errno == EPIPE || errno == ECONNRESET) << i << ": " << std::strerror(errno);
+      int error = errno;
+      ASSERT_TRUE(error == EPIPE || error == ECONNRESET) << i << ": errno " << error;
     }
     most_threads = std::max(most_threads, thread_count());
   }
@@ -205,6 +206,7 @@ TEST(UnixSocketSingleInstance, AFloodOfStalledConnectionsCostsFewThreadsAndLittl
   auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   while (stalled.size() > few && std::chrono::steady_clock::now() < give_up) {
     std::vector<pollfd> watched;
+    watched.reserve(stalled.size());
     for (const auto& peer : stalled) watched.push_back({peer.get(), POLLIN, 0});
     ASSERT_GE(::poll(watched.data(), watched.size(), 100), 0);
     std::erase_if(stalled, [&](const platform::UniqueFd& peer) {
