@@ -12,8 +12,8 @@
 namespace veskor::shell {
 
 inline constexpr std::size_t handoff_header_size = 12;
-// A command line is far smaller; the first copy allocates what a header
-// announces, so a larger one is refused before that.
+// A command line is far smaller; a header that announces more is refused
+// before any of its payload is read.
 inline constexpr std::size_t max_handoff_payload = 1 << 20;
 
 using HandoffHeaderBytes = std::array<std::uint8_t, handoff_header_size>;

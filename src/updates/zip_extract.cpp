@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/utf8_path.h"
+#include "base/windows_file_name.h"
 
 namespace veskor::updates {
 namespace {
@@ -125,6 +127,11 @@ std::expected<std::vector<Entry>, std::string> list_entries(zip_t* archive) {
     std::string_view name = raw_name;
     auto segments = relative_segments(name);
     if (!segments) return Error("a ZIP entry would be written outside the staging directory: " + std::string(name));
+    // The installer runs on Windows, where such a name opens a device, lands
+    // on a shorter name or reaches another file: refused on every system.
+    if (!std::ranges::all_of(*segments, is_plain_windows_name)) {
+      return Error("a ZIP entry has a name that Windows reads as something else: " + std::string(name));
+    }
 
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "webshell/app_core.h"
+#include "webshell/opener_address.h"
 
 namespace veskor::webshell {
 
@@ -57,7 +58,9 @@ std::expected<std::string, std::string> AppHandle::engine_version() const {
   return core_->call_on_main([&] { return core_->backend_->engine_version(); });
 }
 
-Status AppHandle::open_with_system(const std::string& url) const { return core_->backend_->open_with_system(url); }
+Status AppHandle::open_with_system(const std::string& url) const {
+  return core_->backend_->open_with_system(opener_address(url));
+}
 
 void AppHandle::show_message_dialog(MessageDialog dialog, std::function<void(bool)> answered) const {
   auto core = core_;

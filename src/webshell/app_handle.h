@@ -57,6 +57,7 @@ class AppHandle {
   std::vector<std::string> window_labels() const;
   std::expected<std::string, std::string> engine_version() const;
 
+  // The backend gets the address as opener_address() makes it.
   Status open_with_system(const std::string& url) const;
   void show_message_dialog(MessageDialog dialog, std::function<void(bool)> answered) const;
 

@@ -2,8 +2,9 @@
 // archive, extracted into <scratch>/a/b/c/out. The oracle: afterwards the
 // scratch folder holds that one chain of folders and nothing else, and under
 // out/ there are only folders and regular files (no link, nothing that could
-// lead outside). The folders above out/ catch an entry that climbs out by
-// a few levels before it could reach anything that is not ours.
+// lead outside), none with a name Windows reads as something else. The
+// folders above out/ catch an entry that climbs out by a few levels before
+// it could reach anything that is not ours.
 // The scratch folder is made in the current folder (tools/fuzz runs the
 // target in build/fuzz/zip_extract) and removed at exit.
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/windows_file_name.h"
 #include "fuzz_check.h"
 #include "updates/zip_extract.h"
 
@@ -58,6 +60,8 @@ class Scratch {
     for (const auto& entry : fs::recursive_directory_iterator(out())) {
       require(!entry.is_symlink(), "extraction makes no link");
       require(entry.is_directory() || entry.is_regular_file(), "extraction makes only folders and regular files");
+      require(veskor::is_plain_windows_name(entry.path().filename().string()),
+              "extraction makes no name that Windows reads as something else");
     }
   }
 

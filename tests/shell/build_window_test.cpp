@@ -129,11 +129,13 @@ TEST(BuildWindow, SitePagesAskingForANewWindowGetNumberedExtraWindows) {
   request("view-1", address("https://{host}/third"));
   ASSERT_TRUE(created_count(app, 4));
   request("view-2", "tel:+15551234567");
+  // The system's handler gets one argument, whatever the address holds.
+  request("view-2", "mailto:a\"b c\\d");
 
   EXPECT_EQ(recorded(app, &RunningApp::Record::created), (Strings{"main", "view-1", "view-2", "view-3"}));
   EXPECT_EQ(recorded(app, &RunningApp::Record::opened),
             (Strings{"https://other.example/page", address("http://{host}/"), "mailto:someone@example.com",
-                     "tel:+15551234567"}));
+                     "tel:+15551234567", "mailto:a%22b%20c%5Cd"}));
 
   struct Expected {
     const char* label;

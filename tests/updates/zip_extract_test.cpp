@@ -40,6 +40,7 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
   };
   const std::string outside = "a ZIP entry would be written outside the staging directory: ";
   const std::string link = "a ZIP entry is a symbolic link: ";
+  const std::string windows = "a ZIP entry has a name that Windows reads as something else: ";
   const std::vector<Case> cases = {
       {"one installer", {{"setup.exe", "MZ installer"}}, {}, {"setup.exe"}, ""},
       {"folders and files",
@@ -92,6 +93,52 @@ TEST(ZipExtract, ExtractsArchivesAndRefusesEveryWayOut) {
        {{"xx/b.exe", "../b.exe"}},
        {},
        outside + "../b.exe"},
+      {"stream of a file",
+       {{"setup.exeXXXXXXX", "MZ"}},
+       {{"setup.exeXXXXXXX", "setup.exe::$DATA"}},
+       {},
+       outside + "setup.exe::$DATA"},
+      // Names with another meaning on Windows, made under plain names: the
+      // test itself may run there.
+      {"installers deep down beside names close to devices",
+       {{"console/icon/nul-tools/setup.exe", "MZ"}, {"a/b/c/d/VESKOR.MSI", "msi"}, {"COM10.exe", "MZ"}},
+       {},
+       {"COM10.exe", "a", "a/b", "a/b/c", "a/b/c/d", "a/b/c/d/VESKOR.MSI", "console", "console/icon",
+        "console/icon/nul-tools", "console/icon/nul-tools/setup.exe"},
+       ""},
+      {"device name", {{"xxx", "MZ"}}, {{"xxx", "CON"}}, {}, windows + "CON"},
+      {"device name with an extension", {{"xxx.exe", "MZ"}}, {{"xxx.exe", "nul.exe"}}, {}, windows + "nul.exe"},
+      {"device name as a folder deep down",
+       {{"a/b/xxxx/setup.exe", "MZ"}},
+       {{"a/b/xxxx/setup.exe", "a/b/Lpt9/setup.exe"}},
+       {},
+       windows + "a/b/Lpt9/setup.exe"},
+      {"device name with a superscript digit",
+       {{"xxxxx.exe", "MZ"}},
+       {{"xxxxx.exe", "COM\xc2\xb9.exe"}},
+       {},
+       windows + "COM\xc2\xb9.exe"},
+      {"console device",
+       {{"xxxxxxx/setup.exe", "MZ"}},
+       {{"xxxxxxx/setup.exe", "conout$/setup.exe"}},
+       {},
+       windows + "conout$/setup.exe"},
+      {"trailing dot", {{"setup.exeX", "MZ"}}, {{"setup.exeX", "setup.exe."}}, {}, windows + "setup.exe."},
+      {"folder with a trailing space",
+       {{"docsX/setup.exe", "MZ"}},
+       {{"docsX/setup.exe", "docs /setup.exe"}},
+       {},
+       windows + "docs /setup.exe"},
+      {"short name of a folder",
+       {{"PROGRAX1/setup.exe", "MZ"}},
+       {{"PROGRAX1/setup.exe", "PROGRA~1/setup.exe"}},
+       {},
+       windows + "PROGRA~1/setup.exe"},
+      {"short name of the installer",
+       {{"a.txt", "a"}, {"SETUPX1.EXE", "MZ"}},
+       {{"SETUPX1.EXE", "SETUP~1.EXE"}},
+       {},
+       windows + "SETUP~1.EXE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,7 +11,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -40,6 +42,10 @@ std::string error_text(int code) {
 // Connections of this user; a stalled one is given up after this long, the
 // time a second copy waits at most.
 constexpr std::chrono::seconds connection_limit{10};
+// Connections served at once, each on a thread of its own; one over this is
+// closed unread. A second copy is done in a moment, so a flood of stalled
+// connections costs these few threads and their buffers, not one each.
+constexpr int max_connections = 8;
 
 // Whoever can write to the folder receives the hand-offs (links, with any
 // token in them, and the current folder): it must be a folder, not a link,
@@ -89,21 +95,30 @@ bool read_all(int fd, void* data, std::size_t size) {
   return true;
 }
 
+// Reads what has come, at most `size` bytes, waiting for some until
+// `deadline`; 0 when none came by then or the peer is gone.
+std::size_t read_some_by(int fd, char* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return 0;
+    pollfd readable{fd, POLLIN, 0};
+    int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return 0;
+    ssize_t got = ::recv(fd, data, size, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+}
+
 // Reads `size` bytes, all of them by `deadline`, however slowly they come.
 bool read_all_by(int fd, void* data, std::size_t size, std::chrono::steady_clock::time_point deadline) {
   auto* bytes = static_cast<char*>(data);
   while (size > 0) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd readable{fd, POLLIN, 0};
-    int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    ssize_t got = ::recv(fd, bytes, size, MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (got <= 0) return false;
+    std::size_t got = read_some_by(fd, bytes, size, deadline);
+    if (got == 0) return false;
     bytes += got;
-    size -= static_cast<std::size_t>(got);
+    size -= got;
   }
   return true;
 }
@@ -140,8 +155,10 @@ class UnixSocketTransport final : public SingleInstanceTransport {
         ::chmod(socket_path_.c_str(), 0600) != 0 || ::listen(server.get(), 16) != 0) {
       return std::unexpected("cannot listen on " + socket_path_.string() + ": " + error_text(errno));
     }
-    // Detached: the listener lives as long as the process.
-    std::thread([server = std::move(server), receive = std::make_shared<HandoffReceiver>(std::move(receive))] {
+    // Detached: the listener lives as long as the process. Only it takes a
+    // slot; a connection's thread gives its slot back.
+    auto busy = std::make_shared<std::atomic<int>>(0);
+    std::thread([server = std::move(server), receive = std::make_shared<HandoffReceiver>(std::move(receive)), busy] {
       for (;;) {
         platform::UniqueFd peer(::accept4(server.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!peer) {
@@ -153,12 +170,19 @@ class UnixSocketTransport final : public SingleInstanceTransport {
           }
           return;
         }
+        if (busy->load() >= max_connections) continue;  // closed unread
         // A thread per connection: one that stalls must not hold back the
         // next copy's hand-off.
+        busy->fetch_add(1);
         try {
-          std::thread([peer = std::move(peer), receive] { take_one(peer.get(), *receive); }).detach();
+          std::thread([peer = std::move(peer), receive, busy]() mutable {
+            take_one(peer.get(), *receive);
+            peer.reset();
+            busy->fetch_sub(1);
+          }).detach();
         } catch (const std::system_error&) {
           // No thread to be had: this connection is closed unanswered.
+          busy->fetch_sub(1);
         }
       }
     }).detach();
@@ -202,8 +226,14 @@ class UnixSocketTransport final : public SingleInstanceTransport {
     if (!read_all_by(fd, bytes.data(), bytes.size(), deadline)) return;
     auto header = decode_handoff_header(bytes);
     if (!header) return;
-    std::string payload(header->size, '\0');
-    if (!read_all_by(fd, payload.data(), payload.size(), deadline)) return;
+    // Grown as the bytes come: a header alone reserves nothing.
+    std::string payload;
+    std::array<char, 16384> chunk;
+    while (payload.size() < header->size) {
+      std::size_t got = read_some_by(fd, chunk.data(), std::min(chunk.size(), header->size - payload.size()), deadline);
+      if (got == 0) return;
+      payload.append(chunk.data(), got);
+    }
     receive(header->kind, std::move(payload));
     char taken = 1;
     write_all(fd, &taken, 1);

@@ -1,11 +1,15 @@
 // The Linux single-instance transport over a real lock file and Unix socket,
 // in a scratch folder: whose folder it trusts, and how it serves hand-offs.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,11 +17,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "environment_variable.h"
 #include "platform/linux/unique_fd.h"
 #include "scratch_folder.h"
+#include "shell/handoff_frame.h"
 #include "shell/handoff_payload.h"
 #include "shell/single_instance_transport.h"
 
@@ -132,6 +138,99 @@ TEST(UnixSocketSingleInstance, StalledConnectionsDoNotHoldBackAHandOff) {
   ASSERT_TRUE(second->find_first());
   // send() returns once the first copy has taken the message, or when the
   // second copy gives up: the message must have been taken by then.
+  std::string payload = encode_handoff("/home/someone", std::vector<std::string>{"veskor", "veskor://account"});
+  second->send(handoff_kind, payload, std::chrono::milliseconds(10000));
+  std::lock_guard lock(received->mutex);
+  EXPECT_EQ(received->payloads, std::vector<std::string>{payload});
+}
+
+std::size_t thread_count() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// The most memory this process has held so far (VmHWM), in KiB.
+long peak_memory_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST(UnixSocketSingleInstance, AFloodOfStalledConnectionsCostsFewThreadsAndLittleMemory) {
+  testing::ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  fs::path folder = scratch / "runtime";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  auto runtime = veskor::testing::override_environment_variable("XDG_RUNTIME_DIR", folder.string());
+
+  auto first = make_system_single_instance_transport(names);
+  auto claimed = first->claim();
+  ASSERT_TRUE(claimed.has_value() && *claimed);
+  auto received = std::make_shared<Received>();
+  ASSERT_TRUE(first->listen([received](std::uint64_t, std::string payload) {
+    std::lock_guard lock(received->mutex);
+    received->payloads.push_back(std::move(payload));
+  }));
+  const std::size_t threads_before = thread_count();
+  const long memory_before = peak_memory_kib();
+  ASSERT_GT(memory_before, 0);
+
+  // Connections of this user that announce the largest payload and send
+  // nothing of it.
+  constexpr int flood = 1000;
+  auto header = encode_handoff_header(handoff_kind, max_handoff_payload);
+  ASSERT_TRUE(header);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, (folder / (names.listener + ".sock")).c_str(), sizeof address.sun_path - 1);
+  std::vector<platform::UniqueFd> stalled;
+  std::size_t most_threads = threads_before;
+  for (int i = 0; i < flood; ++i) {
+    platform::UniqueFd peer(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+    // The listener may have closed it already.
+    if (::send(peer.get(), header->data(), header->size(), MSG_NOSIGNAL) == std::ssize(*header)) {
+      stalled.push_back(std::move(peer));
+    } else {
+      int error = errno;
+      ASSERT_TRUE(error == EPIPE || error == ECONNRESET) << i << ": errno " << error;
+    }
+    most_threads = std::max(most_threads, thread_count());
+  }
+
+  // The listener closes all but a few at once (the listener never answers
+  // before a whole message, so anything to read is the end). Waited for
+  // with a generous bound: a stalled connection is given up in seconds.
+  constexpr std::size_t few = 16;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (stalled.size() > few && std::chrono::steady_clock::now() < give_up) {
+    std::vector<pollfd> watched;
+    watched.reserve(stalled.size());
+    for (const auto& peer : stalled) watched.push_back({peer.get(), POLLIN, 0});
+    ASSERT_GE(::poll(watched.data(), watched.size(), 100), 0);
+    std::erase_if(stalled, [&](const platform::UniqueFd& peer) {
+      auto at = std::ranges::find(watched, peer.get(), &pollfd::fd);
+      return at->revents != 0;
+    });
+    most_threads = std::max(most_threads, thread_count());
+  }
+  ASSERT_LE(stalled.size(), few) << "waited two minutes for the listener to close the connections over its bound";
+  EXPECT_LE(most_threads - threads_before, few) << "threads while " << flood << " connections stalled";
+  // One announced payload each would be a GiB.
+  EXPECT_LT(peak_memory_kib() - memory_before, 64 * 1024) << "KiB more at the peak";
+
+  // Once the flood ends and its connections are served, a real hand-off
+  // arrives.
+  stalled.clear();
+  give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (thread_count() > threads_before && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_LE(thread_count(), threads_before) << "waited a minute for the connections' threads to end";
+  auto second = make_system_single_instance_transport(names);
+  claimed = second->claim();
+  ASSERT_TRUE(claimed.has_value() && !*claimed);
   std::string payload = encode_handoff("/home/someone", std::vector<std::string>{"veskor", "veskor://account"});
   second->send(handoff_kind, payload, std::chrono::milliseconds(10000));
   std::lock_guard lock(received->mutex);
