@@ -78,13 +78,16 @@ test("site links load in the window; other web, mail and telephone links go to t
   const second = await session.loaded("main", "the www. form of the site", mark);
   assert.equal(second.url, "https://www.localhost/second.html?x=1#part");
 
-  const external = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100"];
+  const external = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100",
+    'mailto:a"b c'];
   const dropped = ["data:text/html,<p>hi</p>", "file:///etc/hostname", "veskor://account/settings", "ftp://example.org/"];
   for (const to of [...external, ...dropped]) {
     await session.act("main", { kind: "navigate", to });
   }
-  const expected = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100"];
-  await waitFor(() => session.profile.opened().length >= expected.length, "the opener to record four links");
+  // The opener gets no quote or space a handler's command line could split at.
+  const expected = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100",
+    "mailto:a%22b%20c"];
+  await waitFor(() => session.profile.opened().length >= expected.length, "the opener to record five links");
   const here = await session.act("main", { kind: "location" });
   assert.equal(here.value.href, "https://www.localhost/second.html?x=1#part");
   // Each link starts its own handler process: they may finish in any order.
