@@ -121,6 +121,8 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
       }
       break;
     case WM_SIZE:
+      // Minimizing keeps what the window returns to.
+      if (window && wparam != SIZE_MINIMIZED) window->restores_maximized_ = wparam == SIZE_MAXIMIZED;
       if (window && window->view_) {
         RECT client{};
         GetClientRect(hwnd, &client);
@@ -200,7 +202,8 @@ std::expected<webshell::WindowGeometry, std::string> Win32Window::geometry() {
     geometry.y = normal.top;
     geometry.width = static_cast<std::uint32_t>(std::max<LONG>(0, normal.right - normal.left - frame.cx));
     geometry.height = static_cast<std::uint32_t>(std::max<LONG>(0, normal.bottom - normal.top - frame.cy));
-    maximized = maximized || (placement.flags & WPF_RESTORETOMAXIMIZED) != 0;
+    // Wine leaves WPF_RESTORETOMAXIMIZED out: the window's own note counts too.
+    maximized = maximized || (placement.flags & WPF_RESTORETOMAXIMIZED) != 0 || restores_maximized_;
   }
   geometry.prev_x = geometry.x;
   geometry.prev_y = geometry.y;

@@ -63,6 +63,7 @@ class Win32Window final : public webshell::PlatformWindow {
   webshell::WindowEvents& events_;
   HWND hwnd_ = nullptr;  // null once the native window is gone
   std::shared_ptr<WebView2View> view_;
+  bool restores_maximized_ = false;  // maximized, or minimized from maximized
 };
 
 }  // namespace veskor::platform
