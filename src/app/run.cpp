@@ -9,6 +9,7 @@
 #include "base/environment.h"
 #include "shell/app_context.h"
 #include "shell/single_instance_names.h"
+#include "webshell/backend.h"
 
 namespace veskor::app {
 namespace {
@@ -28,6 +29,8 @@ std::optional<std::filesystem::path> window_state_file(const std::string& identi
 }  // namespace
 
 void run() {
+  // Before the single-instance listener or the backend makes a window.
+  webshell::prepare_platform_process();
   // The context is a few strings and a small grant: assembling it needs no
   // stack of its own.
   const shell::AppContext context = shell::AppContext::from_build_config();

@@ -50,6 +50,9 @@ std::expected<WindowGeometry, std::string> AppHandle::geometry(std::string_view 
 Status AppHandle::set_geometry(std::string_view label, const WindowGeometry& geometry) const {
   return core_->with_window(label, [&](PlatformWindow& window) { return window.set_geometry(geometry); });
 }
+std::expected<PlacementBounds, std::string> AppHandle::placement_bounds(std::string_view label) const {
+  return core_->with_window(label, [](PlatformWindow& window) { return window.placement_bounds(); });
+}
 std::vector<std::string> AppHandle::window_labels() const {
   using Labels = std::expected<std::vector<std::string>, std::string>;
   return core_->call_on_main([&] { return Labels(core_->windows_.labels()); }).value_or(std::vector<std::string>{});

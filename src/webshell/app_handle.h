@@ -54,6 +54,7 @@ class AppHandle {
   std::expected<std::string, std::string> current_url(std::string_view label) const;
   std::expected<WindowGeometry, std::string> geometry(std::string_view label) const;
   Status set_geometry(std::string_view label, const WindowGeometry& geometry) const;
+  std::expected<PlacementBounds, std::string> placement_bounds(std::string_view label) const;
   std::vector<std::string> window_labels() const;
   std::expected<std::string, std::string> engine_version() const;
 

@@ -54,6 +54,11 @@ class Backend {
   virtual void show_message_dialog(MessageDialog dialog, std::function<void(bool)> answered) = 0;
 };
 
+// First thing in the process, before anything makes a window (the
+// single-instance listener's included): what the system fixes for a process
+// when its first window is made. On Windows: per-monitor DPI awareness.
+void prepare_platform_process();
+
 // The backend of the platform this program was built for, or why it cannot run.
 std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend();
 

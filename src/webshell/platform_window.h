@@ -7,6 +7,7 @@
 
 #include "webshell/invoke.h"
 #include "webshell/window.h"
+#include "webshell/window_placement.h"
 
 namespace veskor::webshell {
 
@@ -41,8 +42,12 @@ class PlatformWindow {
   virtual Status navigate(const std::string& url) = 0;
   // The address the view shows (or is about to show when it has none yet).
   virtual std::expected<std::string, std::string> current_url() = 0;
+  // The normal (restored) rectangle, whatever the window's state; the
+  // maximized flag tells whether the window is, or returns to, maximized.
   virtual std::expected<WindowGeometry, std::string> geometry() = 0;
   virtual Status set_geometry(const WindowGeometry& geometry) = 0;
+  // The monitors' work areas, the frame and the minimum size, as they are now.
+  virtual std::expected<PlacementBounds, std::string> placement_bounds() = 0;
   virtual Status set_min_inner_size(LogicalSize size) = 0;
   virtual Status show() = 0;
   virtual Status unminimize() = 0;

@@ -5,6 +5,7 @@
 
 #include "base/atomic_file.h"
 #include "webshell/app_handle.h"
+#include "webshell/window_placement.h"
 
 namespace veskor::webshell {
 namespace {
@@ -113,8 +114,13 @@ void WindowStateFacility::on_window_created(const AppHandle& app, const std::str
     std::lock_guard lock(lock_);
     if (auto found = states_.find(label); found != states_.end()) saved = found->second;
   }
+  if (!saved) return;
+  // Monitors come and go between runs: the saved place is checked against
+  // the ones there are now. Without them the saved place is taken as it is.
+  auto bounds = app.placement_bounds(label);
+  auto restored = geometry_to_restore(*saved, bounds ? *bounds : PlacementBounds{});
   // Restoring is best effort: a window that refuses keeps its defaults.
-  if (saved) (void)app.set_geometry(label, *saved);
+  if (restored) (void)app.set_geometry(label, *restored);
 }
 
 void WindowStateFacility::on_window_event(const AppHandle& app, const std::string& label, WindowEvent event) {

@@ -2,7 +2,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startSession, waitFor } from "./session.mjs";
 import { exitOf, startProgram, closeWindow, setGeometry, makeProfile, startDisplay, startService, windows, holdsOpen } from "./harness.mjs";
@@ -96,6 +96,45 @@ test("the main window comes back where it was left, from .window-state.json", as
     session.program = again;
     const restored = await waitFor(() => { const [w] = session.windows(); return w && w.width === 1000 && w; }, "the restored window");
     assert.deepEqual([restored.x, restored.y, restored.width, restored.height], [40, 30, 1000, 700]);
+  } finally {
+    await session.stop();
+  }
+});
+
+test("the main window comes back shown, on the screen, in its last normal size, from any saved state", async () => {
+  const session = await startSession();
+  const file = join(session.profile.config, "localhost.app", ".window-state.json");
+  // The screen is 1280x800 and has no window manager: no frame, no task bar,
+  // and nothing that maximizes a window.
+  const cases = [
+    { name: "maximized at exit", saved: { width: 1000, height: 700, x: 40, y: 30, maximized: true }, shown: [40, 30, 1000, 700] },
+    { name: "on a monitor that is gone", saved: { width: 1000, height: 700, x: 50000, y: 40000 }, shown: [280, 100, 1000, 700] },
+    { name: "left of every monitor", saved: { width: 1000, height: 700, x: -30000, y: 50 }, shown: [0, 50, 1000, 700] },
+    { name: "larger than the screen", saved: { width: 5000, height: 4000, x: 10, y: 10 }, shown: [0, 0, 1280, 800] },
+    { name: "saved hidden", saved: { width: 1000, height: 700, x: 40, y: 30, visible: false }, shown: [40, 30, 1000, 700] },
+    { name: "zero", saved: { width: 0, height: 0, x: 40, y: 30 }, size: [1280, 800] },
+    { name: "huge", saved: { width: 4294967295, height: 4294967295, x: 40, y: 30 }, size: [1280, 800] },
+  ];
+  try {
+    await session.loaded("main", "the start page");
+    closeWindow(session.display, session.windows()[0].id);
+    assert.equal((await exitOf(session.program, "the first program")).code, 0);
+    for (const c of cases) {
+      const { width, height, x, y, maximized = false, visible = true } = c.saved;
+      writeFileSync(file, JSON.stringify({
+        main: { width, height, x, y, prev_x: x, prev_y: y, maximized, visible, decorated: true, fullscreen: false },
+      }, null, 2));
+      session.program = startProgram(session.display, session.profile);
+      const fits = (w) => (c.shown ? [w.x, w.y, w.width, w.height] : [w.width, w.height]).join() === (c.shown ?? c.size).join();
+      let seen = [];
+      const restored = await waitFor(() => { seen = session.windows(); return seen.length === 1 && fits(seen[0]) && seen[0]; },
+        `${c.name}: the main window at ${c.shown ?? c.size}`).catch((error) => {
+        throw new Error(`${error.message}; saw ${JSON.stringify(seen)}`);
+      });
+      closeWindow(session.display, restored.id);
+      const end = await exitOf(session.program, `${c.name}: the program`);
+      assert.equal(end.code, 0, end.stderr);
+    }
   } finally {
     await session.stop();
   }

@@ -630,6 +630,188 @@ TEST_F(ProgramTest, TheMainWindowComesBackWhereItWasLeft) {
   EXPECT_EQ(again.wait_for_exit(), 0u);
 }
 
+// The main window's entry in the state file, laid out as the program writes it.
+void write_main_state(const std::filesystem::path& file, std::uint32_t width, std::uint32_t height, std::int32_t x,
+                      std::int32_t y, bool visible = true) {
+  OrderedJson main;
+  main["width"] = width;
+  main["height"] = height;
+  main["x"] = x;
+  main["y"] = y;
+  main["prev_x"] = x;
+  main["prev_y"] = y;
+  main["maximized"] = false;
+  main["visible"] = visible;
+  main["decorated"] = true;
+  main["fullscreen"] = false;
+  OrderedJson state;
+  state["main"] = std::move(main);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << state.dump(2);
+}
+
+RECT work_area_of(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  return monitor.rcWork;
+}
+
+bool contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+std::string describe(const RECT& rect) {
+  return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " + std::to_string(rect.right - rect.left) +
+         "x" + std::to_string(rect.bottom - rect.top);
+}
+
+// A minimized or maximized window keeps its normal rectangle in workspace
+// coordinates: the rectangle coming back exactly checks the conversion both
+// ways. (Wine 8 accepts SPI_SETWORKAREA but its monitors keep their work
+// area, so a task bar at the top cannot be played here; the offset is
+// covered by the placement's unit tests.)
+TEST_F(ProgramTest, TheMainWindowComesBackInItsNormalRectangleWhateverItsStateAtExit) {
+  struct Case {
+    const char* name;
+    std::vector<int> shows;  // ShowWindow commands before the close
+    bool maximized;          // after the restart
+  } cases[] = {
+      {"minimized at exit", {SW_MINIMIZE}, false},
+      {"maximized at exit", {SW_MAXIMIZE}, true},
+      {"minimized from maximized at exit", {SW_MAXIMIZE, SW_MINIMIZE}, true},
+      {"restored from maximized at exit", {SW_MAXIMIZE, SW_RESTORE}, false},
+  };
+  auto runtime = with_runtime();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT placed{};
+    {
+      Program program(log(std::string(c.name) + " first"), L"");
+      wait_until_shown(program);
+      HWND window = wait_for_window(program, L"VeskorWindow", nullptr);
+      ASSERT_NE(window, nullptr);
+      ASSERT_TRUE(SetWindowPos(window, nullptr, 60, 50, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE));
+      GetWindowRect(window, &placed);
+      for (int show : c.shows) ShowWindow(window, show);
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      ASSERT_EQ(program.wait_for_exit(), 0u);
+    }
+    Program again(log(std::string(c.name) + " second"), L"");
+    ASSERT_TRUE(engine_.wait_for(
+        again, [](const Json& line) { return line.value("event", "") == "controllerCreated"; },
+        engine_.record().size()));
+    HWND window = wait_for_window(again, L"VeskorWindow", nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_EQ(IsZoomed(window) != 0, c.maximized);
+    // Where the window goes when the person restores it.
+    if (IsZoomed(window)) ShowWindow(window, SW_RESTORE);
+    RECT restored{};
+    GetWindowRect(window, &restored);
+    EXPECT_EQ(describe(restored), describe(placed)) << read_file(state_file_);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(again.wait_for_exit(), 0u);
+  }
+}
+
+TEST_F(ProgramTest, TheMainWindowComesBackShownOnAMonitorThereIs) {
+  struct Case {
+    const char* name;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::int32_t x;
+    std::int32_t y;
+    bool visible;
+    std::optional<SIZE> client;  // absent: within the work area, whatever size fits
+  } cases[] = {
+      {"as left", 1000, 700, 60, 50, true, SIZE{1000, 700}},
+      {"on a monitor that is gone", 1000, 700, 50000, 40000, true, SIZE{1000, 700}},
+      {"left of every monitor", 1000, 700, -30000, 100, true, SIZE{1000, 700}},
+      {"larger than the work area", 5000, 4000, 10, 10, true, std::nullopt},
+      {"saved hidden", 1000, 700, 60, 50, false, SIZE{1000, 700}},
+      {"zero", 0, 0, 60, 50, true, SIZE{1280, 800}},
+      {"huge", 4294967295u, 4294967295u, 60, 50, true, SIZE{1280, 800}},
+  };
+  auto runtime = with_runtime();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_main_state(state_file_, c.width, c.height, c.x, c.y, c.visible);
+    Program program(log(c.name), L"");
+    ASSERT_TRUE(engine_.wait_for(
+        program, [](const Json& line) { return line.value("event", "") == "controllerCreated"; },
+        engine_.record().size()));
+    HWND window = wait_for_window(program, L"VeskorWindow", nullptr);
+    ASSERT_NE(window, nullptr) << "no visible main window";
+    EXPECT_FALSE(IsIconic(window));
+    RECT frame{};
+    RECT client{};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    EXPECT_TRUE(contains(work_area_of(window), frame))
+        << describe(frame) << " outside the work area " << describe(work_area_of(window));
+    if (c.client) {
+      EXPECT_EQ(client.right, c.client->cx);
+      EXPECT_EQ(client.bottom, c.client->cy);
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.wait_for_exit(), 0u);
+  }
+}
+
+// Runs in the session at 150 % (program_tests_dpi); skipped in the others.
+class ProgramAtHighDpiTest : public ProgramTest {};
+
+TEST_F(ProgramAtHighDpiTest, TheMainWindowIsMadeForTheMonitorsScaleAndComesBackInPhysicalPixels) {
+  // This thread reads other windows in physical pixels, as the program works.
+  DPI_AWARENESS_CONTEXT old = SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+  ScopeGuard put_back([old] {
+    if (old) SetThreadDpiAwarenessContext(old);
+  });
+  if (GetDpiForSystem() != 144) GTEST_SKIP() << "needs the session at 144 dpi (program_tests_dpi)";
+  auto runtime = with_runtime();
+  RECT placed{};
+  {
+    Program program(log("first"), L"");
+    wait_until_shown(program);
+    HWND window = wait_for_window(program, L"VeskorWindow", nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetDpiForWindow(window), 144u);
+    RECT client{};
+    GetClientRect(window, &client);
+    // 1280x800 logical pixels at 150 %.
+    EXPECT_EQ(describe(client), "0,0 1920x1200");
+    EXPECT_TRUE(engine_.wait_for(program, [](const Json& line) {
+      return is_call(line, "Controller.put_Bounds", 1) && line.value("bounds", Json()) == Json{0, 0, 1920, 1200};
+    })) << "the view never covered the whole client area";
+    GetWindowRect(window, &placed);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(program.wait_for_exit(), 0u);
+  }
+  Json saved = Json::parse(read_file(state_file_), nullptr, false);
+  ASSERT_TRUE(saved.is_object() && saved.contains("main")) << read_file(state_file_);
+  EXPECT_EQ(saved["main"].value("width", 0), 1920);
+  EXPECT_EQ(saved["main"].value("height", 0), 1200);
+  EXPECT_EQ(saved["main"].value("x", 0), placed.left);
+  EXPECT_EQ(saved["main"].value("y", 0), placed.top);
+
+  Program again(log("second"), L"");
+  ASSERT_TRUE(engine_.wait_for(
+      again, [](const Json& line) { return line.value("event", "") == "controllerCreated"; }, engine_.record().size()));
+  HWND window = wait_for_window(again, L"VeskorWindow", nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT restored{};
+  RECT client{};
+  GetWindowRect(window, &restored);
+  GetClientRect(window, &client);
+  EXPECT_EQ(describe(restored), describe(placed));
+  EXPECT_EQ(describe(client), "0,0 1920x1200");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(again.wait_for_exit(), 0u);
+}
+
 TEST_F(ProgramTest, WithoutTheRuntimeTheErrorDialogShowsAndTheStartFails) {
   // Nothing registered in the session's prefix, and no override.
   auto runtime = set_variable(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", std::nullopt);

@@ -34,6 +34,10 @@ class HeadlessPlatformWindow final : public webshell::PlatformWindow {
   webshell::Status set_geometry(const webshell::WindowGeometry& geometry) override {
     return update({}, [&](HeadlessWindow& window) { window.geometry = geometry; });
   }
+  std::expected<webshell::PlacementBounds, std::string> placement_bounds() override {
+    std::lock_guard lock(record_->mutex);
+    return record_->placement;
+  }
   webshell::Status set_min_inner_size(webshell::LogicalSize size) override {
     std::string call =
         "min " + std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));

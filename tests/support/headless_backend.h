@@ -41,6 +41,8 @@ class HeadlessBackend final : public webshell::Backend {
     std::vector<std::string> deleted;  // labels of the window objects the shell deleted, in order
     std::vector<std::string> opened;   // URLs handed to the system
     std::vector<RecordedDialog> dialogs;
+    // What every window answers for its monitors, frame and minimum size.
+    webshell::PlacementBounds placement;
     std::string engine_version = "120.0.1.2";
     bool engine_missing = false;
     bool fail_create = false;

@@ -60,11 +60,9 @@ TEST(WindowStateFile, CorruptOrForeignContentGivesNothingOrSkipsTheEntry) {
 }
 
 TEST(WindowStateFacility, RestoresOnCreationAndWritesWhenTheLoopEnds) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("veskor-window-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  auto file = dir / "localhost.app" / ".window-state.json";
+  testing::ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  auto file = scratch / "localhost.app" / ".window-state.json";
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file)
       << R"({"main":{"width":1000,"height":700,"x":40,"y":50,"prev_x":40,"prev_y":50,"maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
@@ -101,16 +99,16 @@ TEST(WindowStateFacility, RestoresOnCreationAndWritesWhenTheLoopEnds) {
   EXPECT_EQ(saved["main"].width, 1111u);
   EXPECT_EQ(saved["main"].y, 34);
   EXPECT_NE(text.str().find("\n  \"main\": {\n    \"width\": 1111,"), std::string::npos) << text.str();
-  std::filesystem::remove_all(dir, ignored);
 }
 
 const char* const saved_main = R"({"main":{"width":1000,"height":700,"x":40,"y":50,"prev_x":40,"prev_y":50,)"
                                R"("maximized":false,"visible":true,"decorated":true,"fullscreen":false}})";
 
-// The width the facility gives a new 1280-wide main window when the program
-// starts over `file`; the program then ends at once.
-std::uint32_t width_at_start(const std::filesystem::path& file) {
+// What the facility gives a new 1280x800 main window when the program starts
+// over `file` with these monitors; the program then ends at once.
+WindowGeometry geometry_at_start(const std::filesystem::path& file, const PlacementBounds& bounds = {}) {
   auto record = std::make_shared<testing::HeadlessBackend::Record>();
+  record->placement = bounds;
   Builder builder;
   builder.facility(std::make_unique<WindowStateFacility>(file));
   builder.setup([](const AppHandle& app) -> Status {
@@ -122,10 +120,12 @@ std::uint32_t width_at_start(const std::filesystem::path& file) {
     return created;
   });
   auto app = builder.build({}, std::make_unique<testing::HeadlessBackend>(record), {});
-  if (!app || !app->run()) return 0;
+  if (!app || !app->run()) return {};
   std::lock_guard lock(record->mutex);
-  return record->windows.at("main").geometry.width;
+  return record->windows.at("main").geometry;
 }
+
+std::uint32_t width_at_start(const std::filesystem::path& file) { return geometry_at_start(file).width; }
 
 TEST(WindowStateFacility, ReadsOnlyRegularFilesUpToTheSizeLimit) {
   testing::ScratchFolder scratch;
@@ -153,6 +153,50 @@ TEST(WindowStateFacility, ReadsOnlyRegularFilesUpToTheSizeLimit) {
     EXPECT_EQ(width_at_start(file), c.width);
   }
   EXPECT_EQ(width_at_start(scratch / "missing"), 1280u);
+}
+
+TEST(WindowStateFacility, RestoresAShownWindowOnTheMonitorsThereAreNow) {
+  testing::ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  // One monitor with a task bar at the top; the frame adds nothing.
+  const PlacementBounds bounds{{{0, 40, 1920, 1160}}, 0, 0, 600, 400};
+  struct Case {
+    const char* name;
+    WindowGeometry saved;
+    WindowGeometry restored;  // the headless window's defaults: 1280x800 at 0,0
+  } cases[] = {
+      {"as left",
+       {1000, 700, 40, 80, 40, 80, false, true, true, false},
+       {1000, 700, 40, 80, 40, 80, false, true, true, false}},
+      {"maximized",
+       {1000, 700, 40, 80, 40, 80, true, true, true, false},
+       {1000, 700, 40, 80, 40, 80, true, true, true, false}},
+      {"hidden",
+       {1000, 700, 40, 80, 40, 80, false, false, true, false},
+       {1000, 700, 40, 80, 40, 80, false, true, true, false}},
+      {"monitor gone",
+       {1000, 700, 9000, 80, 9000, 80, false, true, true, false},
+       {1000, 700, 920, 80, 920, 80, false, true, true, false}},
+      {"over the work area",
+       {3000, 2000, 40, 80, 40, 80, false, true, true, false},
+       {1920, 1160, 0, 40, 0, 40, false, true, true, false}},
+      {"zero", {0, 0, 40, 80, 40, 80, false, true, true, false}, {1280, 800, 0, 0, 0, 0, false, true, true, false}},
+      {"huge",
+       {4000000000u, 4000000000u, 40, 80, 40, 80, false, true, true, false},
+       {1280, 800, 0, 0, 0, 0, false, true, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = scratch / c.name;
+    std::ofstream(file, std::ios::binary) << window_state_to_json({{"main", c.saved}}).dump();
+    auto restored = geometry_at_start(file, bounds);
+    EXPECT_EQ(restored.width, c.restored.width);
+    EXPECT_EQ(restored.height, c.restored.height);
+    EXPECT_EQ(restored.x, c.restored.x);
+    EXPECT_EQ(restored.y, c.restored.y);
+    EXPECT_EQ(restored.maximized, c.restored.maximized);
+    EXPECT_TRUE(restored.visible);
+  }
 }
 
 #ifndef _WIN32

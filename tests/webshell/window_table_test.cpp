@@ -24,6 +24,7 @@ class FakeWindow final : public PlatformWindow {
   std::expected<std::string, std::string> current_url() override { return name_; }
   std::expected<WindowGeometry, std::string> geometry() override { return WindowGeometry{}; }
   Status set_geometry(const WindowGeometry&) override { return {}; }
+  std::expected<PlacementBounds, std::string> placement_bounds() override { return PlacementBounds{}; }
   Status set_min_inner_size(LogicalSize) override { return {}; }
   Status show() override { return {}; }
   Status unminimize() override { return {}; }

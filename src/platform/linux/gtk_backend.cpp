@@ -114,6 +114,9 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
 }  // namespace veskor::platform
 
 namespace veskor::webshell {
+// GTK fixes nothing for the process at its first window.
+void prepare_platform_process() {}
+
 std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend() {
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
   auto guard = platform::compile_top_level_guard();

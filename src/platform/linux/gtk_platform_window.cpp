@@ -3,33 +3,51 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 namespace veskor::platform {
 namespace {
 
-webshell::WindowGeometry read_geometry(GtkWidget* widget) {
+// `normal` is what the window last read while neither maximized, tiled,
+// fullscreen nor minimized: its size and place are kept meanwhile, as the
+// rectangle the window returns to.
+webshell::WindowGeometry read_geometry(GtkWidget* widget, const webshell::WindowGeometry& normal) {
   GtkWindow* window = GTK_WINDOW(widget);
-  int scale = gtk_widget_get_scale_factor(widget);
-  int x = 0, y = 0, width = 0, height = 0;
-  gtk_window_get_position(window, &x, &y);
-  gtk_window_get_size(window, &width, &height);
-  webshell::WindowGeometry geometry;
-  geometry.x = x * scale;
-  geometry.y = y * scale;
+  GdkWindow* gdk = gtk_widget_get_window(widget);
+  GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+  webshell::WindowGeometry geometry = normal;
+  constexpr int away_from_normal =
+      GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_TILED;
+  if (!(state & away_from_normal)) {
+    int scale = gtk_widget_get_scale_factor(widget);
+    int x = 0, y = 0, width = 0, height = 0;
+    gtk_window_get_position(window, &x, &y);
+    gtk_window_get_size(window, &width, &height);
+    geometry.x = x * scale;
+    geometry.y = y * scale;
+    geometry.width = static_cast<std::uint32_t>(width * scale);
+    geometry.height = static_cast<std::uint32_t>(height * scale);
+  }
   geometry.prev_x = geometry.x;
   geometry.prev_y = geometry.y;
-  geometry.width = static_cast<std::uint32_t>(width * scale);
-  geometry.height = static_cast<std::uint32_t>(height * scale);
-  geometry.maximized = gtk_window_is_maximized(window);
+  // Minimized, the window keeps the flag it had.
+  if (!(state & GDK_WINDOW_STATE_ICONIFIED)) geometry.maximized = gtk_window_is_maximized(window);
   geometry.visible = gtk_widget_get_visible(widget);
   geometry.decorated = gtk_window_get_decorated(window);
-  GdkWindow* gdk = gtk_widget_get_window(widget);
-  geometry.fullscreen = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+  geometry.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return geometry;
 }
 
 void report(GtkShellWindow& window, webshell::WindowEvent event) {
-  if (window.window) window.last_geometry = read_geometry(window.window);
+  if (window.window) window.last_geometry = read_geometry(window.window, window.last_geometry);
   window.events->on_event(event);
+}
+
+// Maximizing or minimizing may come without a move.
+gboolean on_window_state(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto& window = *static_cast<GtkShellWindow*>(data);
+  window.last_geometry = read_geometry(widget, window.last_geometry);
+  return FALSE;
 }
 
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
@@ -78,13 +96,14 @@ GtkPlatformWindow::GtkPlatformWindow(webshell::WindowDescription description, we
   shared_.view = make_webview(shared_, top_level_guard);
   gtk_container_add(GTK_CONTAINER(shared_.window), GTK_WIDGET(shared_.view));
   g_signal_connect(shared_.window, "configure-event", G_CALLBACK(on_configure), &shared_);
+  g_signal_connect(shared_.window, "window-state-event", G_CALLBACK(on_window_state), &shared_);
   g_signal_connect(shared_.window, "delete-event", G_CALLBACK(on_delete), &shared_);
   g_signal_connect(shared_.window, "destroy", G_CALLBACK(on_destroy), &shared_);
 
   (void)set_min_inner_size(shared_.description.min_inner_size);  // cannot fail
   webkit_web_view_load_uri(shared_.view, shared_.description.url.c_str());
   gtk_widget_show_all(shared_.window);
-  shared_.last_geometry = read_geometry(shared_.window);
+  shared_.last_geometry = read_geometry(shared_.window, {});
 }
 
 GtkPlatformWindow::~GtkPlatformWindow() {
@@ -117,6 +136,31 @@ webshell::Status GtkPlatformWindow::set_geometry(const webshell::WindowGeometry&
   if (!geometry.visible) gtk_widget_hide(shared_.window);
   shared_.last_geometry = geometry;
   return {};
+}
+
+std::expected<webshell::PlacementBounds, std::string> GtkPlatformWindow::placement_bounds() {
+  // GDK measures in the window's scaled pixels; the shell in physical ones.
+  int scale = gtk_widget_get_scale_factor(shared_.window);
+  webshell::PlacementBounds bounds;
+  GdkDisplay* display = gtk_widget_get_display(shared_.window);
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+    bounds.work_areas.push_back({area.x * scale, area.y * scale, area.width * scale, area.height * scale});
+  }
+  // The window manager's frame, where there is one, lies around the size
+  // GTK gives.
+  if (GdkWindow* gdk = gtk_widget_get_window(shared_.window)) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(shared_.window), &width, &height);
+    bounds.frame_width = std::max(0, frame.width - width) * scale;
+    bounds.frame_height = std::max(0, frame.height - height) * scale;
+  }
+  bounds.min_width = static_cast<std::uint32_t>(shared_.description.min_inner_size.width * scale);
+  bounds.min_height = static_cast<std::uint32_t>(shared_.description.min_inner_size.height * scale);
+  return bounds;
 }
 
 webshell::Status GtkPlatformWindow::set_min_inner_size(webshell::LogicalSize size) {

@@ -23,6 +23,7 @@ class GtkPlatformWindow final : public webshell::PlatformWindow {
   std::expected<std::string, std::string> current_url() override;
   std::expected<webshell::WindowGeometry, std::string> geometry() override;
   webshell::Status set_geometry(const webshell::WindowGeometry& geometry) override;
+  std::expected<webshell::PlacementBounds, std::string> placement_bounds() override;
   webshell::Status set_min_inner_size(webshell::LogicalSize size) override;
   webshell::Status show() override;
   webshell::Status unminimize() override;

@@ -139,6 +139,26 @@ void Win32Backend::show_message_dialog(webshell::MessageDialog dialog, std::func
 }  // namespace veskor::platform
 
 namespace veskor::webshell {
+void prepare_platform_process() {
+  // Per monitor (v2): Windows neither stretches our windows as bitmaps nor
+  // hands us scaled coordinates, sends WM_DPICHANGED when a window changes
+  // monitor, and scales the frame itself. Looked up at run time, as it came
+  // with Windows 10 1703; systems that refuse v2 get the first per-monitor
+  // mode, older ones system awareness.
+  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  auto set_context = user32 ? reinterpret_cast<SetContext>(
+                                  reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")))
+                            : nullptr;
+  if (set_context) {
+    if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+    // Already chosen for the process (Wine makes every process per monitor).
+    if (GetLastError() == ERROR_ACCESS_DENIED) return;
+    if (set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) return;
+  }
+  SetProcessDPIAware();
+}
+
 std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend() {
   auto backend = platform::Win32Backend::create();
   if (!backend) return std::unexpected(backend.error());

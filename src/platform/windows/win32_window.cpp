@@ -1,11 +1,38 @@
 #include "platform/windows/win32_window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "base/utf16.h"
 
 namespace veskor::platform {
 namespace {
 
 constexpr wchar_t window_class[] = L"VeskorWindow";
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+
+// The program's sizes are logical pixels (96 per inch).
+LONG physical(double logical, UINT dpi) { return static_cast<LONG>(std::lround(logical * dpi / 96.0)); }
+
+// The outer size of a window whose client area is `width` x `height`
+// physical pixels, with the frame drawn for `dpi`.
+SIZE outer_size(LONG width, LONG height, UINT dpi) {
+  RECT frame{0, 0, width, height};
+  AdjustWindowRectExForDpi(&frame, window_style, FALSE, 0, dpi);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+BOOL CALLBACK add_work_area(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& work = info.rcWork;
+    reinterpret_cast<std::vector<webshell::ScreenRect>*>(data)->push_back(
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  return TRUE;
+}
 
 }  // namespace
 
@@ -28,21 +55,23 @@ std::expected<std::unique_ptr<Win32Window>, std::string> Win32Window::create(web
                                                                              const WindowContext& context) {
   auto window = std::make_unique<Win32Window>(MadeByCreate{}, std::move(description), events);
   const webshell::WindowDescription& made = window->description_;
-  // Sizes are logical pixels: scaled by the screen's factor.
-  UINT dpi = GetDpiForSystem();
-  RECT frame{0, 0, static_cast<LONG>(made.inner_size.width * dpi / 96),
-             static_cast<LONG>(made.inner_size.height * dpi / 96)};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  int width = frame.right - frame.left;
-  int height = frame.bottom - frame.top;
-  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-  if (made.centered) {
-    x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  }
-  HWND hwnd = CreateWindowExW(0, window_class, to_wide(made.title).c_str(), WS_OVERLAPPEDWINDOW, x, y, width, height,
-                              nullptr, nullptr, GetModuleHandleW(nullptr), window.get());
+  // Made where the system puts new windows, then sized: sizes are logical
+  // pixels, scaled by the factor of the monitor the window is on.
+  HWND hwnd = CreateWindowExW(0, window_class, to_wide(made.title).c_str(), window_style, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), window.get());
   if (!hwnd) return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
+  UINT dpi = GetDpiForWindow(hwnd);
+  SIZE outer = outer_size(physical(made.inner_size.width, dpi), physical(made.inner_size.height, dpi), dpi);
+  RECT placed{};
+  GetWindowRect(hwnd, &placed);
+  if (made.centered) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    placed.left = monitor.rcWork.left + (monitor.rcWork.right - monitor.rcWork.left - outer.cx) / 2;
+    placed.top = monitor.rcWork.top + (monitor.rcWork.bottom - monitor.rcWork.top - outer.cy) / 2;
+  }
+  SetWindowPos(hwnd, nullptr, placed.left, placed.top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   window->hwnd_ = hwnd;
   if (made.content_protected) {
     // Refused on systems without capture exclusion: the window is shown anyway.
@@ -83,15 +112,17 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
     case WM_GETMINMAXINFO:
       if (window) {
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        // Asked again after each move: the minimum follows the monitor's factor.
         UINT dpi = GetDpiForWindow(hwnd);
-        RECT frame{0, 0, static_cast<LONG>(window->description_.min_inner_size.width * dpi / 96),
-                   static_cast<LONG>(window->description_.min_inner_size.height * dpi / 96)};
-        AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-        info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+        const webshell::LogicalSize& min = window->description_.min_inner_size;
+        SIZE outer = outer_size(physical(min.width, dpi), physical(min.height, dpi), dpi);
+        info->ptMinTrackSize = {outer.cx, outer.cy};
         return 0;
       }
       break;
     case WM_SIZE:
+      // Minimizing keeps what the window returns to.
+      if (window && wparam != SIZE_MINIMIZED) window->restores_maximized_ = wparam == SIZE_MAXIMIZED;
       if (window && window->view_) {
         RECT client{};
         GetClientRect(hwnd, &client);
@@ -108,6 +139,8 @@ LRESULT CALLBACK Win32Window::window_proc(HWND hwnd, UINT message, WPARAM wparam
       if (window) window->report(webshell::WindowEvent::Focused);
       return 0;
     case WM_DPICHANGED: {
+      // The system's rectangle keeps the window's logical size on the new
+      // monitor and the cursor on the same spot of the frame.
       const auto* suggested = reinterpret_cast<const RECT*>(lparam);
       SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -138,28 +171,69 @@ std::expected<std::string, std::string> Win32Window::current_url() { return view
 std::expected<webshell::WindowGeometry, std::string> Win32Window::geometry() {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof(placement);
-  GetWindowPlacement(hwnd_, &placement);
-  RECT client{};
-  GetClientRect(hwnd_, &client);
+  if (!GetWindowPlacement(hwnd_, &placement)) {
+    return std::unexpected("GetWindowPlacement failed (" + std::to_string(GetLastError()) + ")");
+  }
+  bool minimized = IsIconic(hwnd_) != 0;
+  bool maximized = IsZoomed(hwnd_) != 0;
   webshell::WindowGeometry geometry;
-  geometry.width = static_cast<std::uint32_t>(client.right - client.left);
-  geometry.height = static_cast<std::uint32_t>(client.bottom - client.top);
-  geometry.x = placement.rcNormalPosition.left;
-  geometry.y = placement.rcNormalPosition.top;
+  if (!minimized && !maximized) {
+    // The window is its normal rectangle, in screen coordinates.
+    RECT frame{};
+    RECT client{};
+    GetWindowRect(hwnd_, &frame);
+    GetClientRect(hwnd_, &client);
+    geometry.x = frame.left;
+    geometry.y = frame.top;
+    geometry.width = static_cast<std::uint32_t>(client.right - client.left);
+    geometry.height = static_cast<std::uint32_t>(client.bottom - client.top);
+  } else {
+    // The normal rectangle is kept in workspace coordinates, which start at
+    // the work area of the window's monitor (after a task bar at the top or
+    // left), and with the frame.
+    RECT normal = placement.rcNormalPosition;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+      OffsetRect(&normal, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+    }
+    SIZE frame = outer_size(0, 0, GetDpiForWindow(hwnd_));
+    geometry.x = normal.left;
+    geometry.y = normal.top;
+    geometry.width = static_cast<std::uint32_t>(std::max<LONG>(0, normal.right - normal.left - frame.cx));
+    geometry.height = static_cast<std::uint32_t>(std::max<LONG>(0, normal.bottom - normal.top - frame.cy));
+    // Wine leaves WPF_RESTORETOMAXIMIZED out: the window's own note counts too.
+    maximized = maximized || (placement.flags & WPF_RESTORETOMAXIMIZED) != 0 || restores_maximized_;
+  }
   geometry.prev_x = geometry.x;
   geometry.prev_y = geometry.y;
-  geometry.maximized = placement.showCmd == SW_SHOWMAXIMIZED;
+  geometry.maximized = maximized;
   geometry.visible = IsWindowVisible(hwnd_) != 0;
   return geometry;
 }
 
 webshell::Status Win32Window::set_geometry(const webshell::WindowGeometry& geometry) {
-  RECT frame{0, 0, static_cast<LONG>(geometry.width), static_cast<LONG>(geometry.height)};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  SetWindowPos(hwnd_, nullptr, geometry.x, geometry.y, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // Moved first: the size is scaled for the monitor the window lands on,
+  // which may answer with WM_DPICHANGED.
+  SetWindowPos(hwnd_, nullptr, geometry.x, geometry.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SIZE outer =
+      outer_size(static_cast<LONG>(geometry.width), static_cast<LONG>(geometry.height), GetDpiForWindow(hwnd_));
+  SetWindowPos(hwnd_, nullptr, geometry.x, geometry.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Maximized over the normal rectangle, which it comes back to.
   if (geometry.maximized) ShowWindow(hwnd_, SW_MAXIMIZE);
   return {};
+}
+
+std::expected<webshell::PlacementBounds, std::string> Win32Window::placement_bounds() {
+  webshell::PlacementBounds bounds;
+  EnumDisplayMonitors(nullptr, nullptr, add_work_area, reinterpret_cast<LPARAM>(&bounds.work_areas));
+  UINT dpi = GetDpiForWindow(hwnd_);
+  SIZE frame = outer_size(0, 0, dpi);
+  bounds.frame_width = frame.cx;
+  bounds.frame_height = frame.cy;
+  bounds.min_width = static_cast<std::uint32_t>(physical(description_.min_inner_size.width, dpi));
+  bounds.min_height = static_cast<std::uint32_t>(physical(description_.min_inner_size.height, dpi));
+  return bounds;
 }
 
 webshell::Status Win32Window::set_min_inner_size(webshell::LogicalSize size) {

@@ -48,6 +48,7 @@ class Win32Window final : public webshell::PlatformWindow {
   std::expected<std::string, std::string> current_url() override;
   std::expected<webshell::WindowGeometry, std::string> geometry() override;
   webshell::Status set_geometry(const webshell::WindowGeometry& geometry) override;
+  std::expected<webshell::PlacementBounds, std::string> placement_bounds() override;
   webshell::Status set_min_inner_size(webshell::LogicalSize size) override;
   webshell::Status show() override;
   webshell::Status unminimize() override;
@@ -62,6 +63,7 @@ class Win32Window final : public webshell::PlatformWindow {
   webshell::WindowEvents& events_;
   HWND hwnd_ = nullptr;  // null once the native window is gone
   std::shared_ptr<WebView2View> view_;
+  bool restores_maximized_ = false;  // maximized, or minimized from maximized
 };
 
 }  // namespace veskor::platform
