@@ -10,8 +10,12 @@
 ;   /UPDATE   an update of an installed copy: replace it without asking
 ;   /R        start the program when the installation succeeded
 ;   /ARGS ... the rest of the command line, as written, is the command line
-;             the program is started with (each argument escaped as Windows
-;             programs read their arguments); it comes last
+;             the program is started with (the hand-off passes at most one
+;             deep link there, in a form no installer reads a switch in)
+;   /D=DIR    NSIS's own, always last: where to install. An update installs
+;             where the installed copy is (its uninstall entry's
+;             InstallLocation), whatever /D= says. Any run refuses a folder
+;             that holds other files and is not a VESKOR installation.
 ; The user's data (window state in the roaming profile, the device key in
 ; the system's key storage) lives outside the installation folder: neither
 ; an update nor the uninstaller touches it.
@@ -28,6 +32,9 @@ SetCompressor /SOLID lzma
 
 !include LogicLib.nsh
 !include FileFunc.nsh
+; ReadOptions, shared with the test that feeds the hand-off's command lines
+; to an installer.
+!include "options.nsh"
 
 !define PRODUCT "VESKOR"
 !define PUBLISHER "VESKOR"
@@ -67,55 +74,10 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
 Page instfiles
 UninstPage instfiles
 
-Var Passive
-Var Update
-Var Relaunch
-Var RelaunchArgs
 Var Staging
 Var Previous
+Var TargetKind
 
-; Reads the options from the text before /ARGS, token by token (so that no
-; option is found inside another or inside the program's arguments), and
-; keeps the text after "/ARGS " unchanged.
-; In: $R0 the parameters. Out: the option variables.
-!macro READ_OPTIONS UN
-Function ${UN}ReadOptions
-  StrCpy $Passive 0
-  StrCpy $Update 0
-  StrCpy $Relaunch 0
-  StrCpy $RelaunchArgs ""
-  StrLen $R1 $R0
-  StrCpy $R2 0 ; where the next token starts
-  ${Do}
-    ${DoWhile} $R2 < $R1
-      StrCpy $R3 $R0 1 $R2
-      ${IfThen} $R3 != " " ${|} ${ExitDo} ${|}
-      IntOp $R2 $R2 + 1
-    ${Loop}
-    ${IfThen} $R2 >= $R1 ${|} ${ExitDo} ${|}
-    StrCpy $R4 $R2 ; end of the token
-    ${DoWhile} $R4 < $R1
-      StrCpy $R3 $R0 1 $R4
-      ${IfThen} $R3 == " " ${|} ${ExitDo} ${|}
-      IntOp $R4 $R4 + 1
-    ${Loop}
-    IntOp $R5 $R4 - $R2
-    StrCpy $R6 $R0 $R5 $R2
-    ${If} $R6 == "/ARGS"
-      IntOp $R4 $R4 + 1
-      StrCpy $RelaunchArgs $R0 "" $R4
-      ${ExitDo}
-    ${ElseIf} $R6 == "/P"
-      StrCpy $Passive 1
-    ${ElseIf} $R6 == "/UPDATE"
-      StrCpy $Update 1
-    ${ElseIf} $R6 == "/R"
-      StrCpy $Relaunch 1
-    ${EndIf}
-    StrCpy $R2 $R4
-  ${Loop}
-FunctionEnd
-!macroend
 !insertmacro READ_OPTIONS ""
 !insertmacro READ_OPTIONS "un."
 
@@ -149,6 +111,45 @@ FunctionEnd
 !insertmacro WAIT_FOR_RUNNING_COPY ""
 !insertmacro WAIT_FOR_RUNNING_COPY "un."
 
+; What a folder is to the installer. In: $0 the folder. Out: $1, one of
+;   absent  nothing by that name
+;   empty   an empty folder
+;   veskor  a VESKOR installation: it holds the program and the uninstaller
+;   ours    a folder that holds some of those and nothing else
+;   other   anything else (a file, a folder with other things in it)
+; Uses $2 to $5.
+Function FolderKind
+  ${IfNot} ${FileExists} "$0\*.*"
+    StrCpy $1 absent
+    ${IfThen} ${FileExists} $0 ${|} StrCpy $1 other ${|}
+    Return
+  ${EndIf}
+  StrCpy $2 0 ; our files
+  StrCpy $3 0 ; anything else
+  FindFirst $4 $5 "$0\*.*"
+  ${DoWhile} $5 != ""
+    ${If} $5 == "${EXE}"
+    ${OrIf} $5 == "${UNINSTALLER}"
+      IntOp $2 $2 + 1
+    ${ElseIf} $5 != "."
+    ${AndIf} $5 != ".."
+      IntOp $3 $3 + 1
+    ${EndIf}
+    FindNext $4 $5
+  ${Loop}
+  FindClose $4
+  ${If} ${FileExists} "$0\${EXE}"
+  ${AndIf} ${FileExists} "$0\${UNINSTALLER}"
+    StrCpy $1 veskor
+  ${ElseIf} $3 > 0
+    StrCpy $1 other
+  ${ElseIf} $2 > 0
+    StrCpy $1 ours
+  ${Else}
+    StrCpy $1 empty
+  ${EndIf}
+FunctionEnd
+
 !macro FAIL TEXT
   DetailPrint "${TEXT}"
   SetErrorLevel ${EXIT_FAILED}
@@ -163,6 +164,11 @@ Function .onInit
     SetAutoClose true
   ${EndIf}
   ReadRegStr $Previous HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $Update == 1
+    ; An update replaces the installed copy where it is, whatever /D= says.
+    ReadRegStr $INSTDIR HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${IfThen} $INSTDIR == "" ${|} StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${PRODUCT}" ${|}
+  ${EndIf}
   ${If} $Previous != ""
   ${AndIf} $Update == 0
   ${AndIf} $Passive == 0
@@ -172,13 +178,35 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+; Removes a folder an earlier run left beside the installation; fails when
+; it holds anything else.
+!macro CLEAR_LEFTOVER FOLDER
+  StrCpy $0 "${FOLDER}"
+  Call FolderKind
+  ${If} $1 == other
+    !insertmacro FAIL "$0 holds other files; nothing was installed."
+  ${EndIf}
+  ${IfThen} $1 != absent ${|} RMDir /r $0 ${|}
+!macroend
+
 ; The new files are complete in a folder beside the installation before the
 ; old ones move: a failure at any step leaves the installed copy as it was.
 Section "${PRODUCT}"
   StrCpy $Staging "$INSTDIR.new"
   StrCpy $R9 "$INSTDIR.old"
-  RMDir /r $Staging
-  RMDir /r $R9
+  ; Only an installation, or an empty folder, is replaced; the folders beside
+  ; it are removed only when they hold nothing but what an earlier run of
+  ; this installer left there. Anything else stays as it is.
+  StrCpy $0 $INSTDIR
+  Call FolderKind
+  StrCpy $TargetKind $1
+  ${If} $TargetKind != absent
+  ${AndIf} $TargetKind != empty
+  ${AndIf} $TargetKind != veskor
+    !insertmacro FAIL "$INSTDIR holds other files and is not a ${PRODUCT} installation; nothing was installed."
+  ${EndIf}
+  !insertmacro CLEAR_LEFTOVER $Staging
+  !insertmacro CLEAR_LEFTOVER $R9
   ClearErrors
   CreateDirectory $Staging
   SetOutPath $Staging
@@ -196,7 +224,9 @@ Section "${PRODUCT}"
     !insertmacro FAIL "${PRODUCT} is still running; the installed copy was left as it was."
   ${EndIf}
 
-  ${If} ${FileExists} "$INSTDIR\*.*"
+  ; An empty folder is taken away (it goes only while empty) and made again.
+  ${IfThen} $TargetKind == empty ${|} RMDir $INSTDIR ${|}
+  ${If} $TargetKind == veskor
     ClearErrors
     Rename $INSTDIR $R9
     ${If} ${Errors}

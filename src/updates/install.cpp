@@ -104,6 +104,8 @@ std::expected<void, std::string> install_update(const Updater& updater, const Pe
   auto command = installer->kind == FileKind::Msi
                      ? msi_command(path_utf8(installer->path), ports.system_root, pending.update.install)
                      : nsis_command(path_utf8(installer->path), pending.update.install);
+  // Not a failure: the program restarts without what it would not have read.
+  for (const auto& line : command.dropped) (void)std::fprintf(stderr, "Update relaunch: %s\n", line.c_str());
   auto code = ports.launcher->launch(command.program, command.parameter_text());
   if (code <= launch_succeeded_above) {
     return Error("the installer could not be started (code " + std::to_string(code) + ")");

@@ -1,6 +1,7 @@
 #include "updates/installer_command.h"
 
 #include "base/join.h"
+#include "updates/relaunch_args.h"
 
 namespace veskor::updates {
 namespace {
@@ -74,13 +75,15 @@ std::string escape_msi_argument(std::string_view argument) {
 }
 
 InstallerCommand nsis_command(std::string installer_path, const InstallSettings& install) {
-  InstallerCommand command{std::move(installer_path), {}};
+  InstallerCommand command{std::move(installer_path), {}, {}};
   if (auto option = nsis_option(install.install_mode)) command.parameters.emplace_back(*option);
   command.parameters.emplace_back("/UPDATE");
   if (install.relaunch) {
     if (install.install_mode != InstallMode::BasicUi) command.parameters.emplace_back("/R");
     command.parameters.emplace_back("/ARGS");
-    for (const auto& argument : install.program_args) command.parameters.push_back(escape_nsis_argument(argument));
+    auto relaunch = relaunch_args(install.program_args);
+    for (const auto& argument : relaunch.args) command.parameters.push_back(escape_nsis_argument(argument));
+    command.dropped = std::move(relaunch.dropped);
   }
   command.parameters.insert(command.parameters.end(), install.installer_args.begin(), install.installer_args.end());
   return command;
@@ -88,7 +91,7 @@ InstallerCommand nsis_command(std::string installer_path, const InstallSettings&
 
 InstallerCommand msi_command(std::string package_path, const std::optional<std::string>& system_root,
                              const InstallSettings& install) {
-  InstallerCommand command{system_root ? *system_root + "\\System32\\msiexec.exe" : "msiexec.exe", {}};
+  InstallerCommand command{system_root ? *system_root + "\\System32\\msiexec.exe" : "msiexec.exe", {}, {}};
   command.parameters.emplace_back("/i");
   // Paths cannot hold a quote on Windows, so wrapping is enough.
   bool quote = package_path.find_first_of(" \t") != std::string::npos;
@@ -98,10 +101,12 @@ InstallerCommand msi_command(std::string package_path, const std::optional<std::
   command.parameters.insert(command.parameters.end(), install.installer_args.begin(), install.installer_args.end());
   if (install.relaunch) {
     command.parameters.emplace_back("AUTOLAUNCHAPP=True");
+    auto relaunch = relaunch_args(install.program_args);
     std::vector<std::string> escaped;
-    escaped.reserve(install.program_args.size());
-    for (const auto& argument : install.program_args) escaped.push_back(escape_msi_argument(argument));
+    escaped.reserve(relaunch.args.size());
+    for (const auto& argument : relaunch.args) escaped.push_back(escape_msi_argument(argument));
     command.parameters.push_back("LAUNCHAPPARGS=\"" + join(escaped, " ") + '"');
+    command.dropped = std::move(relaunch.dropped);
   }
   return command;
 }

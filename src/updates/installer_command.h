@@ -13,6 +13,8 @@ namespace veskor::updates {
 struct InstallerCommand {
   std::string program;
   std::vector<std::string> parameters;
+  // One line for each program argument left out of the relaunch.
+  std::vector<std::string> dropped;
 
   // The parameters joined with single spaces, as ShellExecuteW takes them.
   std::string parameter_text() const;
@@ -29,11 +31,13 @@ std::string escape_nsis_argument(std::string_view argument);
 std::string escape_msi_argument(std::string_view argument);
 
 // The installer itself: mode options, /UPDATE, then the relaunch options
-// and the escaped program arguments, then the extra installer arguments.
+// and the escaped program arguments (what relaunch_args keeps of them),
+// then the extra installer arguments.
 InstallerCommand nsis_command(std::string installer_path, const InstallSettings& install);
 
 // msiexec /i <package> <mode option> /promptrestart, extra arguments, then
-// the relaunch properties. `system_root` is %SYSTEMROOT% when it is set
+// the relaunch properties (with what relaunch_args keeps of the program
+// arguments). `system_root` is %SYSTEMROOT% when it is set
 // and valid text. A package path with a space is quoted, since msiexec
 // splits its parameters at spaces.
 InstallerCommand msi_command(std::string package_path, const std::optional<std::string>& system_root,

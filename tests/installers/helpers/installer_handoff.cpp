@@ -38,6 +38,7 @@ int wmain(int argc, wchar_t** argv) {
   std::string parameters = command.parameter_text();
   std::printf("%s %s\n", command.program.c_str(), parameters.c_str());
   std::fflush(stdout);
+  for (const auto& line : command.dropped) std::fprintf(stderr, "Update relaunch: %s\n", line.c_str());
 
   std::wstring file = veskor::to_wide(command.program);
   std::wstring wide_parameters = veskor::to_wide(parameters);

@@ -17,7 +17,11 @@ using veskor::testing::ScratchFolder;
 // argv_recorder.py writes the arguments it received to $VESKOR_ARGV_RECORD.
 TEST(SpawnLauncher, TheProgramReceivesTheParametersAsWindowsWouldSplitThem) {
   auto recorder = veskor::testing::unix_path(veskor::testing::support_dir() / "argv_recorder.py");
-  InstallSettings install{InstallMode::Passive, {}, true, {"veskor://open/x", "a b", R"(say "hi")", ""}};
+  // The escaped forms of arguments of every kind, whether or not the
+  // hand-off would pass them on.
+  const std::vector<std::string> arguments = {"veskor://open/x", "a b", R"(say "hi")", ""};
+  std::string nsis_parameters = "/P /UPDATE /R /ARGS";
+  for (const auto& argument : arguments) nsis_parameters += " " + escape_nsis_argument(argument);
   struct Case {
     std::string name;
     std::string parameters;
@@ -26,7 +30,7 @@ TEST(SpawnLauncher, TheProgramReceivesTheParametersAsWindowsWouldSplitThem) {
   const Case cases[] = {
       {"no parameters", "", {}},
       {"NSIS command line",
-       nsis_command(recorder, install).parameter_text(),
+       nsis_parameters,
        {"/P", "/UPDATE", "/R", "/ARGS", "veskor://open/x", "a b", R"(say "hi")", ""}},
       {"no shell in between", "$(touch /tmp/x) ; | & `id` *", {"$(touch", "/tmp/x)", ";", "|", "&", "`id`", "*"}},
   };

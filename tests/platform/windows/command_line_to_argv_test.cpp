@@ -13,6 +13,15 @@ std::vector<std::string> command_line_to_argv(const std::string& parameters) {
   return veskor::testing::arguments_after_program(L"setup.exe " + to_wide(parameters));
 }
 
+// Arguments of every kind as the NSIS escaping writes them.
+std::string escaped_nsis_arguments() {
+  const std::string arguments[] = {"veskor://open/x",    "",      "a b",   "\t",        R"(C:\dir with space\)",
+                                   R"(\\server\share\)", R"("")", R"(\")", R"(a\\\"b)", "ünïcödé"};
+  std::string text = "/P /UPDATE /R /ARGS";
+  for (const auto& argument : arguments) text += " " + escape_nsis_argument(argument);
+  return text;
+}
+
 TEST(CommandLineToArgv, SplitsLikeTheLinuxStandIn) {
   const std::string cases[] = {
       "",
@@ -29,12 +38,7 @@ TEST(CommandLineToArgv, SplitsLikeTheLinuxStandIn) {
       R"(a\ "b\\" \"c\\\")",
       "\t x \t y",
       R"(LAUNCHAPPARGS="veskor://open/x ""a b"" -k=""v w""")",
-      nsis_command("setup.exe", InstallSettings{InstallMode::Passive,
-                                                {},
-                                                true,
-                                                {"veskor://open/x", "", "a b", "\t", R"(C:\dir with space\)",
-                                                 R"(\\server\share\)", R"("")", R"(\")", R"(a\\\"b)", "ünïcödé"}})
-          .parameter_text(),
+      escaped_nsis_arguments(),
   };
   for (const auto& parameters : cases) {
     SCOPED_TRACE(parameters);

@@ -8,6 +8,7 @@
 #include "minisign_tool.h"
 #include "scratch_folder.h"
 #include "updates/install.h"
+#include "updates/installer_command.h"
 #include "updates/installer_launcher.h"
 #include "updates/windows_command_line.h"
 
@@ -46,9 +47,12 @@ class CommandLineRecord {
 };
 
 TEST(ShellExecuteLauncher, TheProgramReceivesExactlyTheParameters) {
-  InstallSettings install{
-      InstallMode::Passive, {}, true, {"veskor://open/x", "a b", R"(say "hi")", R"(C:\my dir\)", ""}};
-  auto nsis = nsis_command(recorder_path(), install);
+  // The escaped forms of arguments of every kind, whether or not the
+  // hand-off would pass them on.
+  const std::vector<std::string> arguments = {"veskor://open/x", "a b", R"(say "hi")", R"(C:\my dir\)", ""};
+  std::string nsis_parameters = "/P /UPDATE /R /ARGS";
+  for (const auto& argument : arguments) nsis_parameters += " " + escape_nsis_argument(argument);
+  InstallSettings install{InstallMode::Passive, {}, true, {"veskor://open/x?a=b c"}};
   auto msi = msi_command(R"(C:\Users\Ann Lee\Temp\x.msi)", std::nullopt, install);
   struct Case {
     std::string name;
@@ -56,8 +60,8 @@ TEST(ShellExecuteLauncher, TheProgramReceivesExactlyTheParameters) {
     std::vector<std::string> arguments;
   };
   const Case cases[] = {
-      {"NSIS hand-off",
-       nsis.parameter_text(),
+      {"NSIS-escaped arguments",
+       nsis_parameters,
        {"/P", "/UPDATE", "/R", "/ARGS", "veskor://open/x", "a b", R"(say "hi")", R"(C:\my dir\)", ""}},
       // msiexec parses LAUNCHAPPARGS itself; the command-line rules only
       // have to leave the package path whole.
