@@ -20,7 +20,8 @@ constexpr int start_failure_status = 101;
 
 }  // namespace
 
-std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create() {
+std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create(
+    const webshell::BackendOptions& options) {
   // The engine wants a single-threaded apartment on the thread of its windows.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   bool com_initialized = SUCCEEDED(com);
@@ -38,7 +39,7 @@ std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create()
     if (com_initialized) CoUninitialize();
     return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
   }
-  auto backend = std::make_unique<Win32Backend>(std::move(handle), com_initialized);
+  auto backend = std::make_unique<Win32Backend>(std::move(handle), com_initialized, options);
   SetWindowLongPtrW(backend->dispatcher_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
   return backend;
 }
@@ -131,8 +132,8 @@ void Win32Backend::show_message_dialog(webshell::MessageDialog dialog, std::func
 }  // namespace veskor::platform
 
 namespace veskor::webshell {
-std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend() {
-  auto backend = platform::Win32Backend::create();
+std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend(const BackendOptions& options) {
+  auto backend = platform::Win32Backend::create(options);
   if (!backend) return std::unexpected(backend.error());
   return std::unique_ptr<Backend>(std::move(*backend));
 }

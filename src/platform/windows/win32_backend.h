@@ -22,9 +22,11 @@ class Win32Backend final : public webshell::Backend {
  public:
   // Registers the window classes and makes the message-only window that
   // wakes the loop.
-  static std::expected<std::unique_ptr<Win32Backend>, std::string> create();
-  Win32Backend(WindowHandle dispatcher, bool com_initialized)
-      : com_initialized_(com_initialized), dispatcher_(std::move(dispatcher)) {}
+  static std::expected<std::unique_ptr<Win32Backend>, std::string> create(const webshell::BackendOptions& options);
+  Win32Backend(WindowHandle dispatcher, bool com_initialized, const webshell::BackendOptions& options)
+      : com_initialized_(com_initialized),
+        dispatcher_(std::move(dispatcher)),
+        environment_(options.engine_data_folder) {}
   ~Win32Backend() override;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;
