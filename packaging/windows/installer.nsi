@@ -17,8 +17,10 @@
 ;             InstallLocation), whatever /D= says. Any run refuses a folder
 ;             that holds other files and is not a VESKOR installation.
 ; The user's data (window state in the roaming profile, the device key in
-; the system's key storage) lives outside the installation folder: neither
-; an update nor the uninstaller touches it.
+; the system's key storage, the engine's profile with the site's login in
+; $LOCALAPPDATA\<identifier>\EBWebView) lives outside the installation
+; folder: an update never touches it, and the uninstaller keeps it; only a
+; person uninstalling interactively may choose to remove the engine's profile.
 
 !ifndef VERSION | VERSION_NUMBERS | PROGRAM | ICON | IDENTIFIER | OUTFILE
   !error "VERSION, VERSION_NUMBERS, PROGRAM, ICON, IDENTIFIER and OUTFILE must be defined"
@@ -43,6 +45,9 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define SCHEME_KEY "Software\Classes\veskor"
 !define SHORTCUT "$SMPROGRAMS\${PRODUCT}.lnk"
+; Where the program has the engine keep its profile (cookies, the site's
+; login, web storage).
+!define ENGINE_DATA "$LOCALAPPDATA\${IDENTIFIER}\EBWebView"
 ; The running copy holds this mutex until it ends (its single-instance claim).
 !define RUNNING_MUTEX "${IDENTIFIER}-sim"
 ; An update starts while the old copy is ending: it has handed over and
@@ -293,4 +298,16 @@ Section "Uninstall"
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\${UNINSTALLER}"
   RMDir $INSTDIR
+
+  ; The sign-in is the person's data: asked only when someone is there to
+  ; answer, and kept unless they say otherwise.
+  ${If} $Passive == 0
+  ${AndIfNot} ${Silent}
+  ${AndIf} ${FileExists} "${ENGINE_DATA}\*.*"
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+      "Also remove your ${PRODUCT} sign-in and browsing data from this computer?" /SD IDNO IDNO keep_engine_data
+    RMDir /r "${ENGINE_DATA}"
+    RMDir "$LOCALAPPDATA\${IDENTIFIER}"
+    keep_engine_data:
+  ${EndIf}
 SectionEnd

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/engine_data_folder.h"
 #include "app/start.h"
 #include "app/update_worker.h"
 #include "base/environment.h"
@@ -36,7 +37,11 @@ void run() {
   const shell::AppContext context = shell::AppContext::from_build_config();
 
   SystemServices services;
-  services.make_backend = webshell::make_platform_backend;
+  // The engine's profile goes beside the program's other per-user data: the
+  // engine's default, beside the exe, is inside the installation folder,
+  // which every update replaces (the person would be signed out each time).
+  webshell::BackendOptions backend_options{engine_data_folder(user_local_data_folder(), context.identifier())};
+  services.make_backend = [backend_options] { return webshell::make_platform_backend(backend_options); };
   services.key_storage = identity::make_system_key_storage(context.identifier());
   services.single_instance =
       shell::make_system_single_instance_transport(shell::single_instance_names(context.identifier()));

@@ -15,6 +15,9 @@ std::filesystem::path temp_folder();
 // Where per-user application settings live: the roaming application-data
 // folder on Windows, the XDG configuration folder on Linux.
 std::optional<std::filesystem::path> user_config_folder();
+// Where per-user data that stays on this machine lives: the local (not
+// roaming) application-data folder on Windows, the XDG data folder on Linux.
+std::optional<std::filesystem::path> user_local_data_folder();
 // The program's own command line, its path first, as UTF-8.
 std::vector<std::string> program_args();
 

@@ -24,6 +24,12 @@ std::optional<std::filesystem::path> user_config_folder() {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> user_local_data_folder() {
+  if (auto data = env_var("XDG_DATA_HOME"); data && !data->empty() && data->front() == '/') return *data;
+  if (auto home = env_var("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".local" / "share";
+  return std::nullopt;
+}
+
 std::vector<std::string> program_args() {
   // The kernel's copy of argv: NUL-separated, whatever main() was given.
   std::vector<std::string> args;

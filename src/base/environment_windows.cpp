@@ -26,13 +26,21 @@ std::filesystem::path temp_folder() {
   return std::filesystem::temp_directory_path(error);
 }
 
-std::optional<std::filesystem::path> user_config_folder() {
+namespace {
+
+std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
   std::optional<std::filesystem::path> folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path))) folder = std::filesystem::path(path);
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = std::filesystem::path(path);
   CoTaskMemFree(path);
   return folder;
 }
+
+}  // namespace
+
+std::optional<std::filesystem::path> user_config_folder() { return known_folder(FOLDERID_RoamingAppData); }
+
+std::optional<std::filesystem::path> user_local_data_folder() { return known_folder(FOLDERID_LocalAppData); }
 
 std::vector<std::string> program_args() {
   std::vector<std::string> args;

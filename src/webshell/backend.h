@@ -6,8 +6,10 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "webshell/app_config.h"
@@ -54,12 +56,19 @@ class Backend {
   virtual void show_message_dialog(MessageDialog dialog, std::function<void(bool)> answered) = 0;
 };
 
+// What the composition root decides for the platform's engine.
+struct BackendOptions {
+  // Where the engine keeps its profile (cookies, the site's login, web
+  // storage); none: the engine's own default.
+  std::optional<std::filesystem::path> engine_data_folder;
+};
+
 // First thing in the process, before anything makes a window (the
 // single-instance listener's included): what the system fixes for a process
 // when its first window is made. On Windows: per-monitor DPI awareness.
 void prepare_platform_process();
 
 // The backend of the platform this program was built for, or why it cannot run.
-std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend();
+std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend(const BackendOptions& options = {});
 
 }  // namespace veskor::webshell

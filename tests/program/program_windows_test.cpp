@@ -281,10 +281,12 @@ class ProgramTest : public ::testing::Test {
     state_file_ = window_state_file();
     std::error_code ignored;
     std::filesystem::remove(state_file_, ignored);
+    remove_profile();
   }
   void TearDown() override {
     std::error_code ignored;
     std::filesystem::remove(state_file_, ignored);
+    remove_profile();
     if (HasFailure()) {
       for (const auto& entry : std::filesystem::directory_iterator(scratch_.path(), ignored)) {
         if (entry.path().extension() == ".log" || entry.path().extension() == ".jsonl") {
@@ -300,6 +302,23 @@ class ProgramTest : public ::testing::Test {
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming))) folder = roaming;
     CoTaskMemFree(roaming);
     return folder / shell::AppContext::from_build_config().identifier() / ".window-state.json";
+  }
+
+  // Where the program has the engine keep its profile: beside its other
+  // per-user data on this machine.
+  static std::filesystem::path profile_folder() {
+    PWSTR local = nullptr;
+    std::filesystem::path folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local))) folder = local;
+    CoTaskMemFree(local);
+    return folder / shell::AppContext::from_build_config().identifier() / "EBWebView";
+  }
+  // What the stand-in keeps there, one file by one: no removal that could
+  // follow a link.
+  void remove_profile() const {
+    std::error_code ignored;
+    std::filesystem::remove(profile_ / "standin-cookies.json", ignored);
+    std::filesystem::remove(profile_, ignored);  // the folder once empty, or a file in its place
   }
 
   // The stand-in where the loader looks first, and the test's channels to it.
@@ -323,6 +342,7 @@ class ProgramTest : public ::testing::Test {
   ScratchFolder scratch_;
   Engine engine_{scratch_};
   std::filesystem::path state_file_;
+  std::filesystem::path profile_ = profile_folder();
 };
 
 TEST_F(ProgramTest, ShowsTheLauncherPageFromTheLocalOriginWithItsPolicy) {
@@ -810,6 +830,54 @@ TEST_F(ProgramAtHighDpiTest, TheMainWindowIsMadeForTheMonitorsScaleAndComesBackI
   EXPECT_EQ(describe(client), "0,0 1920x1200");
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(again.wait_for_exit(), 0u);
+}
+
+TEST_F(ProgramTest, TheSitesLoginStaysInAProfileOutsideTheInstallation) {
+  auto runtime = with_runtime();
+  auto is_creation = [](const Json& line) { return line.value("event", "") == "createEnvironment"; };
+  {
+    Program program(log("first"), L"");
+    wait_until_shown(program);
+    auto created = engine_.wait_for(program, is_creation);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->value("userDataFolder", ""), path_utf8(profile_));
+    EXPECT_EQ((*created)["cookies"], Json::object());
+    EXPECT_EQ(engine_.drive(program, {{"event", "setCookie"}, {"name", "session"}, {"value", "signed-in"}}),
+              Json({{"stored", true}}));
+    PostMessageW(wait_for_window(program, L"VeskorWindow", nullptr), WM_CLOSE, 0, 0);
+    ASSERT_EQ(program.wait_for_exit(), 0u);
+  }
+  Program again(log("second"), L"");
+  auto created = engine_.wait_for(again, is_creation, engine_.record().size());
+  ASSERT_TRUE(created) << "the second run made no environment";
+  EXPECT_EQ((*created)["cookies"], Json({{"session", "signed-in"}})) << "the login did not last";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(VESKOR_PROGRAM).concat(".WebView2")))
+      << "a profile beside the exe";
+  wait_until_shown(again);
+  PostMessageW(wait_for_window(again, L"VeskorWindow", nullptr), WM_CLOSE, 0, 0);
+  EXPECT_EQ(again.wait_for_exit(), 0u);
+}
+
+TEST_F(ProgramTest, AProfileFolderThatCannotBeMadeEndsTheStartWithTheEnginesError) {
+  auto runtime = with_runtime();
+  // A file where the folder should be: the engine refuses it, the program
+  // does not quietly put the profile elsewhere.
+  std::filesystem::create_directories(profile_.parent_path());
+  std::ofstream(profile_) << "in the way";
+  Program program(log("program"), L"");
+  EXPECT_EQ(program.wait_for_exit(), 101u);
+  EXPECT_NE(program.output().find("Failed to setup app: Creating the WebView2 environment failed (0x80070050)"),
+            std::string::npos)
+      << program.output();
+}
+
+TEST_F(ProgramTest, ARuntimeThatCompletesInsideTheCreationCallStillShowsTheWindow) {
+  auto runtime = with_runtime();
+  auto at_once = set_variable(L"VESKOR_WEBVIEW2_STANDIN_COMPLETION", L"at-once");
+  Program program(log("program"), L"");
+  wait_until_shown(program);
+  PostMessageW(wait_for_window(program, L"VeskorWindow", nullptr), WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.wait_for_exit(), 0u);
 }
 
 TEST_F(ProgramTest, WithoutTheRuntimeTheErrorDialogShowsAndTheStartFails) {

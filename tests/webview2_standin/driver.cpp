@@ -157,6 +157,16 @@ json frame_created(WebView& webview, const json& event) {
   return {{"delivered", delivered}};
 }
 
+// A site setting a cookie: it goes into the profile of the webview's environment.
+json set_cookie(WebView& webview, const json& event) {
+  ComPtr<ICoreWebView2Environment> environment;
+  webview.get_Environment(environment.put());
+  auto* own = dynamic_cast<Environment*>(environment.get());
+  if (!own || !own->profile) return {{"stored", false}};
+  HRESULT stored = own->profile->set_cookie(event.value("name", ""), event.value("value", ""));
+  return {{"stored", SUCCEEDED(stored)}};
+}
+
 }  // namespace
 
 bool filter_matches(std::string_view pattern, std::string_view uri) {
@@ -200,6 +210,8 @@ json drive(const json& event) {
     answer = web_resource_requested(*webview, event);
   } else if (name == "frameCreated") {
     answer = frame_created(*webview, event);
+  } else if (name == "setCookie") {
+    answer = set_cookie(*webview, event);
   } else {
     return {{"error", "unknown event: " + name}};
   }

@@ -20,6 +20,8 @@
 //     -> {"matched": bool, "response": null | {"status", "reason", "headers": [[name, value]…], "body"},
 //         "deferred": bool}; a deferred answer is recorded as {"event": "webResourceResponse", …}
 //   {"event": "frameCreated", "webview": 1, "name": …} -> {"delivered": n}
+//   {"event": "setCookie", "webview": 1, "name": …, "value": …} -> {"stored": bool}: into the
+//     profile of the webview's environment, which the next environment made on it reports
 // Unknown events and webviews answer {"error": text}.
 #pragma once
 

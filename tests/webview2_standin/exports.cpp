@@ -8,6 +8,7 @@
 #include "base/utf16.h"
 #include "driver.h"
 #include "objects.h"
+#include "profile.h"
 
 namespace veskor::webview2::standin {
 
@@ -76,6 +77,8 @@ void open_channels() {
     if (*fail == L"environment") s.completion_result = E_FAIL;
     if (*fail == L"controller") s.controller_result = E_FAIL;
   }
+  // "at-once": the environment handler runs inside the creation export.
+  s.complete_at_once = environment_value(L"VESKOR_WEBVIEW2_STANDIN_COMPLETION") == L"at-once";
   auto inbox = environment_value(L"VESKOR_WEBVIEW2_STANDIN_INBOX");
   if (inbox && *inbox != s.inbox) {
     s.inbox = *inbox;
@@ -145,25 +148,40 @@ __declspec(dllexport) HRESULT STDMETHODCALLTYPE
                                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   State& s = state();
   open_channels();
-  record({{"event", "createEnvironment"},
-          {"firstArgument", unknown_always_true},
-          {"runtimeType", runtime_type},
-          {"userDataFolder", user_data_folder ? nlohmann::json(narrow(user_data_folder)) : nlohmann::json(nullptr)},
-          {"options", options != nullptr},
-          {"additionalBrowserArguments", additional_browser_arguments(options)},
-          {"result", static_cast<std::uint32_t>(s.creation_result)}});
-  if (FAILED(s.creation_result)) return s.creation_result;
-  if (!handler) return E_POINTER;
+  nlohmann::json line = {
+      {"event", "createEnvironment"},
+      {"firstArgument", unknown_always_true},
+      {"runtimeType", runtime_type},
+      {"userDataFolder", user_data_folder ? nlohmann::json(narrow(user_data_folder)) : nlohmann::json(nullptr)},
+      {"options", options != nullptr},
+      {"additionalBrowserArguments", additional_browser_arguments(options)},
+      {"result", static_cast<std::uint32_t>(s.creation_result)}};
+  if (FAILED(s.creation_result) || !handler) {
+    record(line);
+    return FAILED(s.creation_result) ? s.creation_result : E_POINTER;
+  }
+  // The profile, and what the site left in it, as the environment finds them.
+  std::wstring folder = user_data_folder && *user_data_folder ? user_data_folder : default_user_data_folder();
+  auto profile = use_profile(folder);
+  line["profileFolder"] = narrow(folder.c_str());
+  line["cookies"] = profile ? (*profile)->cookies() : nlohmann::json(nullptr);
+  if (!profile) line["profileResult"] = static_cast<std::uint32_t>(profile.error());
+  record(line);
   auto keep = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler);
-  HRESULT completion = s.completion_result;
-  post([keep, completion] {
+  HRESULT completion = profile ? s.completion_result : profile.error();
+  auto complete = [keep, completion, used = profile.value_or(nullptr)] {
     if (FAILED(completion)) {
       keep->Invoke(completion, nullptr);
       return;
     }
-    auto environment = make<Environment>(own_version());
+    auto environment = make<Environment>(own_version(), used);
     keep->Invoke(S_OK, environment.get());
-  });
+  };
+  if (s.complete_at_once) {
+    complete();
+  } else {
+    post(complete);
+  }
   return S_OK;
 }
 

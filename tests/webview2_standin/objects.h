@@ -4,11 +4,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/windows/webview2/abi.h"
 #include "platform/windows/webview2/com_ptr.h"
+#include "profile.h"
 #include "standin_state.h"
 
 namespace veskor::webview2::standin {
@@ -506,7 +508,8 @@ class Controller final : public Object<Controller, ICoreWebView2Controller> {
 
 class Environment final : public Object<Environment, ICoreWebView2Environment> {
  public:
-  explicit Environment(std::string version) : version_(std::move(version)) {}
+  explicit Environment(std::string version, std::shared_ptr<Profile> profile = nullptr)
+      : profile(std::move(profile)), version_(std::move(version)) {}
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent_window, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status_code, LPCWSTR reason_phrase,
@@ -515,6 +518,8 @@ class Environment final : public Object<Environment, ICoreWebView2Environment> {
   HRESULT STDMETHODCALLTYPE get_BrowserVersionString(LPWSTR* version) override;
   HRESULT STDMETHODCALLTYPE add_NewBrowserVersionAvailable(IUnknown* handler, EventRegistrationToken* token) override;
   HRESULT STDMETHODCALLTYPE remove_NewBrowserVersionAvailable(EventRegistrationToken token) override;
+
+  std::shared_ptr<Profile> profile;  // none for the probing objects
 
  private:
   std::string version_;

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,6 +18,7 @@
 namespace veskor::webview2::standin {
 
 class WebView;
+class Profile;
 
 struct State {
   std::mutex record_lock;
@@ -31,6 +34,13 @@ struct State {
   HRESULT creation_result = S_OK;    // the export's own answer
   HRESULT completion_result = S_OK;  // what the environment handler is given
   HRESULT controller_result = S_OK;  // what each controller handler is given
+  // The environment handler runs inside the export, before it returns: a
+  // runtime may complete at once.
+  bool complete_at_once = false;
+
+  // The profiles environments use, by folder (lower case); each is closed
+  // once no environment uses it.
+  std::map<std::wstring, std::weak_ptr<Profile>> profiles;
 
   std::vector<WebView*> webviews;  // owned by their controllers; in creation order
   // Views the test holds back (VESKOR_WEBVIEW2_STANDIN_HOLD=controller) until

@@ -117,7 +117,9 @@ namespace veskor::webshell {
 // GTK fixes nothing for the process at its first window.
 void prepare_platform_process() {}
 
-std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend() {
+// The engine data folder is the Windows engine's: WebKitGTK keeps its data
+// where it always has, so the option is not used here.
+std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend(const BackendOptions& /*options*/) {
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
   auto guard = platform::compile_top_level_guard();
   if (!guard) return std::unexpected(guard.error());

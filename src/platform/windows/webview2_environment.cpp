@@ -1,5 +1,6 @@
 #include "platform/windows/webview2_environment.h"
 
+#include <system_error>
 #include <utility>
 
 namespace veskor::platform {
@@ -12,10 +13,22 @@ std::expected<void, webview2::LoaderError> WebView2Environment::start() {
   auto loaded = webview2::LoadedRuntime::load(*location);
   if (!loaded) return std::unexpected(loaded.error());
   runtime_.emplace(std::move(*loaded));
-  // No user-data folder of the program's own: the runtime's default, beside the exe.
-  auto started = runtime_->create_environment(std::nullopt, [this](auto made) { finish(std::move(made)); });
-  if (!started) return std::unexpected(started.error());
+  std::optional<std::wstring> folder;
+  if (user_data_folder_) {
+    // A folder that cannot be made is left to the engine, which answers it
+    // with its own documented error.
+    std::error_code ignored;
+    std::filesystem::create_directories(*user_data_folder_, ignored);
+    folder = user_data_folder_->wstring();
+  }
+  // Set first: a runtime may complete inside the call.
   phase_ = Phase::Creating;
+  auto started = runtime_->create_environment(folder, [this](auto made) { finish(std::move(made)); });
+  if (!started) {
+    // Refused at once: the next window tries again.
+    if (phase_ == Phase::Creating) phase_ = Phase::Idle;
+    return std::unexpected(started.error());
+  }
   return {};
 }
 

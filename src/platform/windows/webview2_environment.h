@@ -4,6 +4,7 @@
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@ class WebView2Environment {
   using Environment = webview2::ComPtr<webview2::ICoreWebView2Environment>;
   using Ready = std::function<void(std::expected<Environment, std::string>)>;
 
+  // `user_data_folder`: where the engine keeps its profile; none: the
+  // engine's default, beside the exe.
+  explicit WebView2Environment(std::optional<std::filesystem::path> user_data_folder)
+      : user_data_folder_(std::move(user_data_folder)) {}
+
   // Main thread, before each window: starts making the environment the
   // first time. An error known now (no runtime, a runtime that does not load,
   // a refused creation, a creation that failed earlier) comes back at once.
@@ -32,6 +38,7 @@ class WebView2Environment {
   void finish(std::expected<Environment, webview2::LoaderError> made);
 
   enum class Phase { Idle, Creating, Ready, Failed };
+  std::optional<std::filesystem::path> user_data_folder_;
   Phase phase_ = Phase::Idle;
   std::optional<webview2::LoadedRuntime> runtime_;
   Environment environment_;

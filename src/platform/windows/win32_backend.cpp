@@ -20,7 +20,8 @@ constexpr int start_failure_status = 101;
 
 }  // namespace
 
-std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create() {
+std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create(
+    const webshell::BackendOptions& options) {
   // The engine wants a single-threaded apartment on the thread of its windows.
   ComApartment com;
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -34,7 +35,7 @@ std::expected<std::unique_ptr<Win32Backend>, std::string> Win32Backend::create()
   WindowHandle handle(
       CreateWindowExW(0, dispatcher_class, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
   if (!handle) return std::unexpected("CreateWindowExW failed (" + std::to_string(GetLastError()) + ")");
-  auto backend = std::make_unique<Win32Backend>(std::move(handle), std::move(com));
+  auto backend = std::make_unique<Win32Backend>(std::move(handle), std::move(com), options);
   SetWindowLongPtrW(backend->dispatcher_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
   return backend;
 }
@@ -159,8 +160,8 @@ void prepare_platform_process() {
   SetProcessDPIAware();
 }
 
-std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend() {
-  auto backend = platform::Win32Backend::create();
+std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend(const BackendOptions& options) {
+  auto backend = platform::Win32Backend::create(options);
   if (!backend) return std::unexpected(backend.error());
   return std::unique_ptr<Backend>(std::move(*backend));
 }

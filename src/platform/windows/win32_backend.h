@@ -23,8 +23,9 @@ class Win32Backend final : public webshell::Backend {
  public:
   // Registers the window classes and makes the message-only window that
   // wakes the loop.
-  static std::expected<std::unique_ptr<Win32Backend>, std::string> create();
-  Win32Backend(WindowHandle dispatcher, ComApartment com) : com_(std::move(com)), dispatcher_(std::move(dispatcher)) {}
+  static std::expected<std::unique_ptr<Win32Backend>, std::string> create(const webshell::BackendOptions& options);
+  Win32Backend(WindowHandle dispatcher, ComApartment com, const webshell::BackendOptions& options)
+      : com_(std::move(com)), dispatcher_(std::move(dispatcher)), environment_(options.engine_data_folder) {}
   ~Win32Backend() override = default;
   Win32Backend(const Win32Backend&) = delete;
   Win32Backend& operator=(const Win32Backend&) = delete;

@@ -16,6 +16,7 @@
 
 #include "base/scope_guard.h"
 #include "base/utf16.h"
+#include "scratch_folder.h"
 #include "webshell/app_handle.h"
 #include "webshell/backend.h"
 #include "webshell/builder.h"
@@ -26,7 +27,9 @@ namespace {
 TEST(Win32Backend, RunsTasksFromOtherThreadsAndReportsAClosedWindowGone) {
   SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", to_wide(VESKOR_WEBVIEW2_STANDIN_FOLDER).c_str());
   ScopeGuard unset([] { SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr); });
-  auto backend = make_platform_backend();
+  veskor::testing::ScratchFolder scratch;
+  ASSERT_FALSE(scratch.path().empty());
+  auto backend = make_platform_backend({scratch / "profile"});
   ASSERT_TRUE(backend) << backend.error();
 
   std::mutex mutex;

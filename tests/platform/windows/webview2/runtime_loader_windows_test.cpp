@@ -6,8 +6,11 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "base/utf16.h"
+#include "base/utf8_path.h"
 #include "environment_variable_windows.h"
 #include "platform/windows/webview2/runtime_loader.h"
+#include "scratch_folder.h"
 #include "standin_runtime.h"
 
 namespace veskor::webview2 {
@@ -81,10 +84,18 @@ nlohmann::json last_record_line(const StandinRuntime& standin) {
   return nlohmann::json::parse(all.substr(start == std::string::npos ? 0 : start + 1, end));
 }
 
+// The runtime's default profile folder for this test program: beside its exe.
+std::filesystem::path default_profile() {
+  std::wstring exe(MAX_PATH, L'\0');
+  exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+  return exe + L".WebView2";
+}
+
 class RuntimeLoader : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(standin_.loaded());
+    ASSERT_FALSE(scratch_.path().empty());
     standin_.set_results(S_OK, S_OK);
     standin_.clear_record();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -92,8 +103,16 @@ class RuntimeLoader : public ::testing::Test {
   void TearDown() override {
     standin_.set_results(S_OK, S_OK);
     CoUninitialize();
+    // Made by a test that lets the runtime choose; the stand-in keeps one file there.
+    std::error_code ignored;
+    std::filesystem::remove(default_profile() / "standin-cookies.json", ignored);
+    std::filesystem::remove(default_profile(), ignored);
   }
+  // A profile folder of the test's own.
+  std::wstring profile() const { return (scratch_ / "profile").wstring(); }
+
   StandinRuntime standin_;
+  ::veskor::testing::ScratchFolder scratch_;
 };
 
 TEST_F(RuntimeLoader, WithoutARuntimeTheVersionAndTheLocationAreTheMissingRuntimeError) {
@@ -129,6 +148,9 @@ TEST_F(RuntimeLoader, ARegisteredRuntimeIsFoundPerUserAndPerMachineAndItsEnviron
     EXPECT_EQ(call["firstArgument"], true);
     EXPECT_EQ(call["runtimeType"], 0);
     EXPECT_EQ(call["userDataFolder"], nullptr);
+    // Without a folder of the host's, the runtime keeps its profile beside the exe.
+    EXPECT_EQ(call["profileFolder"], path_utf8(default_profile()));
+    EXPECT_TRUE(std::filesystem::is_directory(default_profile()));
     EXPECT_EQ(call["options"], false);  // the program asks for nothing beyond the defaults
   }
 }
@@ -138,7 +160,7 @@ TEST_F(RuntimeLoader, TheArgumentsOverrideTravelsInAnOptionsObject) {
   EnvironmentVariable arguments(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"--lang=de");
   auto runtime = LoadedRuntime::load(*locate_runtime());
   ASSERT_TRUE(runtime);
-  auto environment = create(*runtime, std::nullopt);
+  auto environment = create(*runtime, profile());
   ASSERT_TRUE(environment && *environment);
   auto call = last_record_line(standin_);
   EXPECT_EQ(call["options"], true);
@@ -158,7 +180,7 @@ TEST_F(RuntimeLoader, ARegistrationWithoutProductVersionOrWithAMissingFolderIsNo
 
 TEST_F(RuntimeLoader, TheFolderOverrideNamesAFixedVersionRuntime) {
   EnvironmentVariable folder(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", standin_version_folder());
-  EnvironmentVariable data(L"WEBVIEW2_USER_DATA_FOLDER", L"C:\\users\\data");
+  EnvironmentVariable data(L"WEBVIEW2_USER_DATA_FOLDER", profile());
   auto location = locate_runtime();
   ASSERT_TRUE(location) << location.error().text;
   EXPECT_EQ(location->version_string, "120.0.2210.91");  // the DLL's ProductVersion
@@ -169,7 +191,7 @@ TEST_F(RuntimeLoader, TheFolderOverrideNamesAFixedVersionRuntime) {
   ASSERT_TRUE(environment && *environment);
   auto call = last_record_line(standin_);
   EXPECT_EQ(call["runtimeType"], 1);
-  EXPECT_EQ(call["userDataFolder"], "C:\\users\\data");
+  EXPECT_EQ(call["userDataFolder"], from_wide(profile()));
 }
 
 TEST_F(RuntimeLoader, FolderOverridesThatHoldNoRuntimeAreRefused) {
@@ -206,7 +228,7 @@ TEST_F(RuntimeLoader, CreationFailuresComeBackAtOnceOrThroughTheHandler) {
   EXPECT_EQ(refused.text, "Creating the WebView2 environment failed (0x80004005)");
 
   standin_.set_results(S_OK, E_ACCESSDENIED);
-  auto environment = create(*runtime, std::nullopt);
+  auto environment = create(*runtime, profile());
   ASSERT_TRUE(environment) << "the creation never answered";
   ASSERT_FALSE(*environment);
   EXPECT_EQ((*environment).error().failure, LoaderFailure::CreationFailed);

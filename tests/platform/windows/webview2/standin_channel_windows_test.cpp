@@ -53,7 +53,7 @@ TEST(StandinChannel, InboxEventsReachTheHostsHandlersAndTheRecordSaysWhatItDid) 
   ASSERT_TRUE(runtime);
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2Environment> environment;
-  ASSERT_TRUE(runtime->create_environment(std::nullopt, [&](auto result) {
+  ASSERT_TRUE(runtime->create_environment((scratch / "profile").wstring(), [&](auto result) {
     ASSERT_TRUE(result);
     environment = *result;
     environment->CreateCoreWebView2Controller(
