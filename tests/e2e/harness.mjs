@@ -34,7 +34,9 @@ export function gaveUp(message) {
 }
 
 export async function startDisplay() {
-  const read = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+  // -noreset: the server would otherwise reset when its last client leaves
+  // (a program that ended), refusing connections for a moment.
+  const read = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
   const exited = new Promise((done) => read.on("exit", done));
