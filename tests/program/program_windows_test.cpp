@@ -510,7 +510,7 @@ TEST_F(ProgramTest, AnswersTheSitesPageInTheMainWindowOnlyAndKeepsToTheRules) {
             Json({{"id", 9}, {"ok", false}, {"error", webshell::refused_command_error("shell_info")}}));
 
   // What script asks for on its own opens nothing, neither a window nor the system's handler.
-  for (const std::string uri : {site + "by-script.html", std::string("https://other.example/by-script")}) {
+  for (const std::string& uri : {site + "by-script.html", std::string("https://other.example/by-script")}) {
     EXPECT_EQ(engine_.drive(program, {{"event", "newWindowRequested"}, {"uri", uri}, {"userInitiated", false}}),
               Json({{"handled", true}, {"newWindow", false}, {"deferred", false}}));
   }

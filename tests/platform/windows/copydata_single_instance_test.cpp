@@ -121,46 +121,47 @@ TEST(CopyDataSingleInstance, TheFirstCopyRefusesOversizedMessagesAndSendersOfNoK
     EXPECT_EQ(received, c.taken ? std::vector<std::size_t>{c.size} : std::vector<std::size_t>{});
   }
   DestroyWindow(own);
+}
 
-  // A copy that runs elevated, or as another user, may hold the mutex with a
-  // security descriptor this copy does not pass: that copy runs, and this one
-  // is the second and hands over.
-  TEST(CopyDataSingleInstance, AMutexThatKeepsThisCopyOutMeansAnotherCopyRuns) {
-    std::string id = "test.single-instance-denied." + std::to_string(GetCurrentProcessId()) + ".app";
-    SingleInstanceNames names = single_instance_names(id);
-    // Everything denied to the user this copy runs as.
-    HANDLE token = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-    alignas(TOKEN_USER) unsigned char user[256];
-    DWORD size = 0;
-    BOOL have_user = GetTokenInformation(token, TokenUser, user, sizeof user, &size);
-    CloseHandle(token);
-    ASSERT_TRUE(have_user);
-    LPWSTR user_sid = nullptr;
-    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &user_sid));
-    std::wstring sddl = L"D:(D;;GA;;;" + std::wstring(user_sid) + L")";
-    LocalFree(user_sid);
-    PSECURITY_DESCRIPTOR user_denied = nullptr;
-    ASSERT_TRUE(
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &user_denied, nullptr));
-    ScopeGuard free_descriptor([user_denied] { LocalFree(user_denied); });
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, user_denied, FALSE};
-    HANDLE other_copy = CreateMutexW(&attributes, TRUE, to_wide(names.claim).c_str());
-    ASSERT_NE(other_copy, nullptr) << GetLastError();
-    ScopeGuard release([other_copy] { CloseHandle(other_copy); });
-    // What the system answers this copy when it asks for the same mutex. Wine
-    // 8 lets the user in all the same: the refusal is only seen on Windows.
-    if (HANDLE opened = OpenMutexW(SYNCHRONIZE, FALSE, to_wide(names.claim).c_str())) {
-      CloseHandle(opened);
-      GTEST_SKIP() << "this system does not keep the user out of the mutex";
-    }
-    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-
-    auto transport = make_system_single_instance_transport(names);
-    auto first = transport->claim();
-    ASSERT_TRUE(first) << first.error();
-    EXPECT_FALSE(*first);
+// A copy that runs elevated, or as another user, may hold the mutex with a
+// security descriptor this copy does not pass: that copy runs, and this one
+// is the second and hands over.
+TEST(CopyDataSingleInstance, AMutexThatKeepsThisCopyOutMeansAnotherCopyRuns) {
+  std::string id = "test.single-instance-denied." + std::to_string(GetCurrentProcessId()) + ".app";
+  SingleInstanceNames names = single_instance_names(id);
+  // Everything denied to the user this copy runs as.
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  alignas(TOKEN_USER) unsigned char user[256];
+  DWORD size = 0;
+  BOOL have_user = GetTokenInformation(token, TokenUser, user, sizeof user, &size);
+  CloseHandle(token);
+  ASSERT_TRUE(have_user);
+  LPWSTR user_sid = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user)->User.Sid, &user_sid));
+  std::wstring sddl = L"D:(D;;GA;;;" + std::wstring(user_sid) + L")";
+  LocalFree(user_sid);
+  PSECURITY_DESCRIPTOR user_denied = nullptr;
+  ASSERT_TRUE(
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &user_denied, nullptr));
+  ScopeGuard free_descriptor([user_denied] { LocalFree(user_denied); });
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, user_denied, FALSE};
+  HANDLE other_copy = CreateMutexW(&attributes, TRUE, to_wide(names.claim).c_str());
+  ASSERT_NE(other_copy, nullptr) << GetLastError();
+  ScopeGuard release([other_copy] { CloseHandle(other_copy); });
+  // What the system answers this copy when it asks for the same mutex. Wine
+  // 8 lets the user in all the same: the refusal is only seen on Windows.
+  if (HANDLE opened = OpenMutexW(SYNCHRONIZE, FALSE, to_wide(names.claim).c_str())) {
+    CloseHandle(opened);
+    GTEST_SKIP() << "this system does not keep the user out of the mutex";
   }
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  auto transport = make_system_single_instance_transport(names);
+  auto first = transport->claim();
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_FALSE(*first);
+}
 
 }  // namespace
 }  // namespace veskor::shell
