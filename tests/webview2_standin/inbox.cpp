@@ -4,7 +4,9 @@
 // events queued to the host together; write it under
 // another name and rename it, so it is never read half written. Files are
 // taken in name order and removed; the answers go to the record
-// (VESKOR_WEBVIEW2_STANDIN_RECORD). The folder is watched, not polled.
+// (VESKOR_WEBVIEW2_STANDIN_RECORD). The folder is watched, and looked at
+// again a few times a second: Wine loses change notices now and then while
+// other programs watch folders too.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -63,10 +65,12 @@ void watch_inbox(const std::wstring& folder) {
   }
   // Lives as long as the process, as the runtime's own threads do.
   std::thread([change, path = std::filesystem::path(folder)] {
-    take_events(path);
-    while (WaitForSingleObject(change, INFINITE) == WAIT_OBJECT_0) {
+    constexpr DWORD look_again_ms = 250;
+    for (;;) {
       take_events(path);
-      if (!FindNextChangeNotification(change)) break;
+      DWORD woken = WaitForSingleObject(change, look_again_ms);
+      if (woken == WAIT_TIMEOUT) continue;
+      if (woken != WAIT_OBJECT_0 || !FindNextChangeNotification(change)) break;
     }
   }).detach();
 }
