@@ -1,5 +1,7 @@
 #include "app/start.h"
 
+#include <string>
+
 #include "app/setup.h"
 #include "app/window_events.h"
 #include "identity/commands.h"
@@ -17,9 +19,22 @@
 namespace veskor::app {
 
 RunOutcome start(const shell::AppContext& context, SystemServices services) {
+  // A later copy learns it is one before the toolkit or the engine starts:
+  // its hand-off costs no more than the process's own start.
+  auto role = shell::claim_or_hand_over(*services.single_instance, services.args);
+  if (!role) {
+    return {101, "the VESKOR app could not start: " + std::string(shell::SingleInstanceFacility::facility_name) + ": " +
+                     role.error()};
+  }
+  if (*role == shell::CopyRole::Second) {
+    services.end_process(0);
+    // Reached only where ending the process returns (tests).
+    return {101, "the VESKOR app could not start: another copy is running"};
+  }
+
   webshell::Builder builder;
-  builder.facility(std::make_unique<shell::SingleInstanceFacility>(std::move(services.single_instance),
-                                                                   shell::on_second_launch, services.end_process));
+  builder.facility(
+      std::make_unique<shell::SingleInstanceFacility>(std::move(services.single_instance), shell::on_second_launch));
   builder.facility(std::make_unique<shell::DeepLinkFacility>());
   builder.facility(std::make_unique<webshell::WindowStateFacility>(services.window_state_file));
   builder.facility(std::make_unique<webshell::OpenerFacility>());

@@ -1,6 +1,7 @@
 #include "shell/single_instance.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "shell/handoff_payload.h"
@@ -26,21 +27,25 @@ std::string current_directory() {
 
 }  // namespace
 
+std::expected<CopyRole, std::string> claim_or_hand_over(SingleInstanceTransport& transport,
+                                                        const std::vector<std::string>& args) {
+  auto first = transport.claim();
+  if (!first) return std::unexpected(first.error());
+  if (*first) return CopyRole::First;
+  bool found = false;
+  for (int attempt = 0; attempt < search_tries && !found; ++attempt) {
+    found = transport.find_first();
+    if (!found && attempt + 1 < search_tries) std::this_thread::sleep_for(search_interval);
+  }
+  if (found) transport.send(handoff_kind, encode_handoff(current_directory(), args), handoff_limit);
+  return CopyRole::Second;
+}
+
 SingleInstanceFacility::SingleInstanceFacility(std::unique_ptr<SingleInstanceTransport> transport,
-                                               SecondLaunchCallback on_second_launch,
-                                               std::function<void(int)> end_process)
-    : transport_(std::move(transport)),
-      on_second_launch_(std::move(on_second_launch)),
-      end_process_(std::move(end_process)) {}
+                                               SecondLaunchCallback on_second_launch)
+    : transport_(std::move(transport)), on_second_launch_(std::move(on_second_launch)) {}
 
 webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
-  auto first = transport_->claim();
-  if (!first) return std::unexpected(first.error());
-  if (!*first) {
-    hand_over(app);
-    // Not reached in the program: the process ended above.
-    return std::unexpected(std::string("another copy is running"));
-  }
   // The transport is the facility's, and the facility the application's.
   return transport_->listen([weak = webshell::WeakAppHandle(app), callback = on_second_launch_](
                                 std::uint64_t kind, const std::string& payload) {
@@ -51,17 +56,6 @@ webshell::Status SingleInstanceFacility::init(const webshell::AppHandle& app) {
     app->post_to_main(
         [app = *app, callback, handoff = std::move(*handoff)] { callback(app, handoff.args, handoff.directory); });
   });
-}
-
-void SingleInstanceFacility::hand_over(const webshell::AppHandle& app) {
-  bool found = false;
-  for (int attempt = 0; attempt < search_tries && !found; ++attempt) {
-    found = transport_->find_first();
-    if (!found && attempt + 1 < search_tries) std::this_thread::sleep_for(search_interval);
-  }
-  if (found) transport_->send(handoff_kind, encode_handoff(current_directory(), app.args()), handoff_limit);
-  app.cleanup_before_exit();
-  end_process_(0);
 }
 
 }  // namespace veskor::shell

@@ -235,7 +235,8 @@ TEST(Start, ASecondCopyHandsItsCommandLineOverAndEndsWithZero) {
   auto handoff = shell::decode_handoff(shell::handoff_kind, harness.transport->sent[0].second);
   ASSERT_TRUE(handoff);
   EXPECT_EQ(handoff->args, harness.args);
-  EXPECT_TRUE(harness.record->created.empty());
+  // Handed over before the toolkit started.
+  EXPECT_EQ(harness.backend, nullptr);
   EXPECT_EQ(outcome.status, 101);  // only reached because the fake does not end the process
 }
 

@@ -113,16 +113,11 @@ void GtkBackend::show_message_dialog(webshell::MessageDialog dialog, std::functi
 
 }  // namespace veskor::platform
 
-namespace veskor::webshell {
-// GTK fixes nothing for the process at its first window.
-void prepare_platform_process() {}
-
-// The engine data folder is the Windows engine's: WebKitGTK keeps its data
-// where it always has, so the option is not used here.
-std::expected<std::unique_ptr<Backend>, std::string> make_platform_backend(const BackendOptions& /*options*/) {
+namespace veskor::platform {
+std::expected<std::unique_ptr<webshell::Backend>, std::string> make_gtk_backend() {
   if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
-  auto guard = platform::compile_top_level_guard();
+  auto guard = compile_top_level_guard();
   if (!guard) return std::unexpected(guard.error());
-  return std::make_unique<platform::GtkBackend>(std::move(*guard));
+  return std::make_unique<GtkBackend>(std::move(*guard));
 }
-}  // namespace veskor::webshell
+}  // namespace veskor::platform

@@ -1,6 +1,7 @@
 // The GTK 3 + WebKitGTK backend of the window shell.
 #pragma once
 
+#include <expected>
 #include <memory>
 #include <string>
 
@@ -33,5 +34,8 @@ class GtkBackend final : public webshell::Backend {
   int exit_code_ = 0;
   bool running_ = false;
 };
+
+// Opens the display and makes the backend; the window module's entry.
+std::expected<std::unique_ptr<webshell::Backend>, std::string> make_gtk_backend();
 
 }  // namespace veskor::platform
