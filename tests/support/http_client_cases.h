@@ -24,6 +24,9 @@ std::unique_ptr<updates::HttpClient> client_for(const UpdateTestServer& server, 
 
 // Short, so that the hanging cases end soon; the product uses a minute.
 constexpr std::chrono::seconds short_time_out{2};
+// For requests that must succeed: a loaded machine (a sanitizer build, a
+// build beside it) may hold a handshake or a chunk back for seconds.
+constexpr std::chrono::seconds generous_time_out{60};
 
 class HttpClientAgainstServer : public ::testing::Test {
  protected:
@@ -76,7 +79,9 @@ TEST_F(HttpClientAgainstServer, AnswersOfTheServer) {
       {"truncated body", "/truncate/blob"},
       {"untrusted certificate", "/files/blob", false},
   };
-  auto client = client_for(*server_, short_time_out);
+  // Only the cases that must fail meet the short time-out.
+  auto client = client_for(*server_, generous_time_out);
+  auto hurried_client = client_for(*server_, short_time_out);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string body;
@@ -91,7 +96,8 @@ TEST_F(HttpClientAgainstServer, AnswersOfTheServer) {
           return updates::BodyChoice::Read;
         },
     };
-    auto status = client->get({server_->url(c.path, c.trusted), {{"Accept", "*/*"}}}, handler);
+    auto status =
+        (c.status == 0 ? hurried_client : client)->get({server_->url(c.path, c.trusted), {{"Accept", "*/*"}}}, handler);
     if (c.status == 0) {
       EXPECT_FALSE(status) << "status " << (status ? *status : 0);
       if (!status) std::cout << "  " << c.name << ": " << status.error() << "\n";
@@ -122,7 +128,7 @@ TEST_F(HttpClientAgainstServer, TellsTheAnnouncedLengthAndStopsWhenAsked) {
       {"endless body, left after its first chunk", "/endless", std::nullopt, updates::BodyChoice::Read,
        updates::BodyChoice::Skip},
   };
-  auto client = client_for(*server_, short_time_out);
+  auto client = client_for(*server_, generous_time_out);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<updates::ResponseHead> head;
@@ -209,33 +215,40 @@ TEST_F(HttpClientAgainstServer, CheckAndDownloadAnUpdate) {
     bool trusted_endpoint = true;
     std::string outcome = "";     // "check fails", "no update", "download fails", "installed bytes"
     std::string error_part = "";  // of the download's error
+    bool stalls = false;          // a request that must time out
   };
   const Case cases[] = {
       {"update found and downloaded", "/files/latest.json", true, "installed bytes"},
       {"204: no update", "/status/204", true, "no update"},
       {"404 manifest", "/status/404", true, "check fails"},
-      {"manifest server never answers", "/hang", true, "check fails"},
+      {"manifest server never answers", "/hang", true, "check fails", "", true},
       {"manifest truncated", "/truncate/latest.json", true, "check fails"},
       {"manifest behind an untrusted certificate", "/files/latest.json", false, "check fails"},
       {"download 404", "/files/latest-404.json", true, "download fails"},
       {"download truncated", "/files/latest-truncated.json", true, "download fails"},
-      {"download stalls", "/files/latest-stalled.json", true, "download fails"},
-      {"download never answers", "/files/latest-hanging.json", true, "download fails"},
+      {"download stalls", "/files/latest-stalled.json", true, "download fails", "", true},
+      {"download never answers", "/files/latest-hanging.json", true, "download fails", "", true},
       {"download behind an untrusted certificate", "/files/latest-untrusted.json", true, "download fails"},
       {"download over http", "/files/latest-plain.json", true, "download fails", "does not use https"},
       {"download redirected to http", "/files/latest-redirect-http.json", true, "download fails"},
       {"download announces a terabyte", "/files/latest-huge.json", true, "download fails",
        "longer than 536870912 bytes"},
   };
-  auto client = client_for(*server_, short_time_out);
+  auto patient_client = client_for(*server_, generous_time_out);
+  auto hurried_client = client_for(*server_, short_time_out);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The request that must time out meets the short time-out; the others
+    // wait as long as a loaded machine needs.
+    bool check_stalls = c.stalls && c.outcome == "check fails";
+    updates::HttpClient& checking = check_stalls ? *hurried_client : *patient_client;
+    updates::HttpClient& downloading = c.stalls ? *hurried_client : *patient_client;
     updates::UpdaterSettings settings;
     settings.endpoints = {server_->url(c.endpoint, c.trusted_endpoint)};
     settings.pubkey = key_->pubkey();
     auto updater = updates::prepare_updater(settings, "0.3.0", {});
     ASSERT_TRUE(updater) << updater.error();
-    auto update = updates::check_for_update(*updater, *client);
+    auto update = updates::check_for_update(*updater, checking);
     if (c.outcome == "check fails") {
       EXPECT_FALSE(update);
       continue;
@@ -247,7 +260,7 @@ TEST_F(HttpClientAgainstServer, CheckAndDownloadAnUpdate) {
     }
     ASSERT_TRUE(*update);
     EXPECT_EQ((*update)->version, "0.3.1");
-    auto bytes = updates::download_update(*updater, **update, *client);
+    auto bytes = updates::download_update(*updater, **update, downloading);
     if (c.outcome == "download fails") {
       ASSERT_FALSE(bytes);
       EXPECT_NE(bytes.error().find(c.error_part), std::string::npos) << bytes.error();
