@@ -2,8 +2,7 @@
 
 #include <sodium.h>
 
-#include <fstream>
-
+#include "base/binary_file.h"
 #include "base/encoding.h"
 
 namespace veskor {
@@ -17,14 +16,11 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
   randombytes_buf(nonce, sizeof nonce);
   auto temporary = path;
   temporary += ".tmp-" + hex_lower(nonce);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, error);
-      return std::unexpected("cannot write " + temporary.string());
-    }
+  FileWriter out(temporary);
+  out.write(content);
+  if (!out.close()) {
+    std::filesystem::remove(temporary, error);
+    return std::unexpected("cannot write " + temporary.string());
   }
   std::filesystem::rename(temporary, path, error);
   if (error) {

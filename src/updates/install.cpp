@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "base/ascii.h"
+#include "base/binary_file.h"
 #include "base/environment.h"
 #include "base/utf8_path.h"
 #include "build_config.h"
@@ -25,10 +25,9 @@ struct PlacedInstaller {
 };
 
 std::expected<void, std::string> write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Error("the installer cannot be written: " + path_utf8(path));
+  FileWriter out(path);
+  out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!out.close()) return Error("the installer cannot be written: " + path_utf8(path));
   return {};
 }
 

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "base/binary_file.h"
 #include "base/utf8_path.h"
 #include "base/windows_file_name.h"
 
@@ -88,13 +88,9 @@ std::expected<void, std::string> read_entry(zip_t* archive, zip_uint64_t index, 
 }
 
 std::expected<void, std::string> write_file(zip_t* archive, zip_uint64_t index, const std::filesystem::path& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  auto read = read_entry(archive, index, [&out](std::string_view chunk) {
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    return static_cast<bool>(out);
-  });
-  out.close();
-  if (!out) return Error("a file cannot be written: " + path_utf8(path));
+  FileWriter out(path);
+  auto read = read_entry(archive, index, [&out](std::string_view chunk) { return out.write(chunk); });
+  if (!out.close()) return Error("a file cannot be written: " + path_utf8(path));
   return read;
 }
 
