@@ -4,7 +4,7 @@ namespace veskor {
 namespace {
 
 // Binary mode: no newline translation on Windows.
-std::FILE* open_file(const std::filesystem::path& path, bool for_writing) {
+std::FILE* open_file(const NativePath& path, bool for_writing) {
 #ifdef _WIN32
   return _wfopen(path.c_str(), for_writing ? L"wb" : L"rb");
 #else
@@ -19,7 +19,7 @@ void FileCloser::operator()(std::FILE* file) const {
   (void)std::fclose(file);
 }
 
-FileWriter::FileWriter(const std::filesystem::path& path) : file_(open_file(path, true)) {}
+FileWriter::FileWriter(const NativePath& path) : file_(open_file(path, true)) {}
 
 bool FileWriter::write(std::string_view bytes) {
   if (!file_ || failed_) return false;
@@ -33,7 +33,7 @@ bool FileWriter::close() {
   return closed && !failed_;
 }
 
-std::optional<std::string> read_file_prefix(const std::filesystem::path& path, std::size_t limit) {
+std::optional<std::string> read_file_prefix(const NativePath& path, std::size_t limit) {
   std::unique_ptr<std::FILE, FileCloser> file(open_file(path, false));
   if (!file) return std::nullopt;
   std::string text(limit, '\0');

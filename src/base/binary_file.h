@@ -5,11 +5,12 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/native_path.h"
 
 namespace veskor {
 
@@ -21,7 +22,7 @@ struct FileCloser {
 // a failed close.
 class FileWriter {
  public:
-  explicit FileWriter(const std::filesystem::path& path);
+  explicit FileWriter(const NativePath& path);
 
   // False once any write has failed.
   bool write(std::string_view bytes);
@@ -36,6 +37,6 @@ class FileWriter {
 
 // The file's first `limit` bytes (all of a shorter file); nothing when it
 // cannot be opened or read.
-std::optional<std::string> read_file_prefix(const std::filesystem::path& path, std::size_t limit);
+std::optional<std::string> read_file_prefix(const NativePath& path, std::size_t limit);
 
 }  // namespace veskor
