@@ -1,5 +1,6 @@
 #include "base/decimal_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,17 +16,20 @@ struct Decimal {
   int exponent;
 };
 
-// The C library parses and formats decimals correctly rounded (glibc; on
-// MinGW-w64 the C++ headers choose its own printf and strtod).
+// Read back with from_chars, which is correctly rounded everywhere (the
+// C runtime's strtod on Windows is not, for the smallest numbers).
 bool reads_back_as(Decimal candidate, double magnitude) {
   char text[48];
   int length = std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(candidate.digits),
                              candidate.exponent);
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return false;
-  return std::strtod(text, nullptr) == magnitude;
+  double read = 0;
+  auto [end, error] = std::from_chars(text, text + length, read);
+  return error == std::errc() && read == magnitude;
 }
 
-// The correctly rounded decimal of `precision` significant digits.
+// The correctly rounded decimal of `precision` significant digits (printf
+// is: glibc's, and on MinGW-w64 its own, which the C++ headers choose).
 Decimal rounded(double magnitude, int precision) {
   char text[48];
   (void)std::snprintf(text, sizeof text, "%.*e", precision - 1, magnitude);

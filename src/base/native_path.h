@@ -27,8 +27,9 @@ NativePath join_path(const NativePath& folder, const NativePath& name);
 // What holds the last component: "C:\a" for "C:\a\b", "/" for "/a", ""
 // for "a".
 NativePath parent_path(const NativePath& path);
-// Linux: from "/"; Windows: from a drive's root ("C:\") or a share
-// ("\\server\share\"), as std::filesystem reads them.
+// Linux: from "/"; Windows: from a drive's root ("C:\") or from a share
+// ("\\server\share"), as Windows reads them (GCC's std::filesystem reads
+// no share name and takes a share for a relative path).
 bool is_absolute_path(const NativePath& path);
 
 }  // namespace veskor

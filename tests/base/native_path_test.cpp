@@ -7,27 +7,19 @@
 namespace veskor {
 namespace {
 
-// std::filesystem is the oracle: the program's paths must read as its do.
+// std::filesystem is the oracle: the program's paths must read as its do
+// (but for shares on Windows, below).
 TEST(NativePath, JoinsAndSplitsAsStdFilesystemDoes) {
   struct Case {
     const char* folder;
     const char* name;
   };
   const Case cases[] = {
-      {"/tmp", "a"},
-      {"/tmp/", "a"},
-      {"/", "a"},
-      {"", "a"},
-      {"rel", "a"},
-      {"/tmp/x", "a.b"},
+      {"/tmp", "a"},       {"/tmp/", "a"},        {"/", "a"},
+      {"", "a"},           {"rel", "a"},          {"/tmp/x", "a.b"},
 #ifdef _WIN32
-      {"C:\\", "a"},
-      {"C:\\Users\\x", "a"},
-      {"C:\\Users\\x\\", "a"},
-      {"C:/Users/x", "a"},
-      {"C:", "a"},
-      {"\\\\server\\share", "a"},
-      {"\\\\server\\share\\", "a"},
+      {"C:\\", "a"},       {"C:\\Users\\x", "a"}, {"C:\\Users\\x\\", "a"},
+      {"C:/Users/x", "a"}, {"C:", "a"},
 #endif
   };
   for (const Case& c : cases) {
@@ -44,7 +36,7 @@ TEST(NativePath, ParentsAndRootsAsStdFilesystemReadsThem) {
   const char* paths[] = {
       "",   "a",    "/",   "/a",    "/a/b",     "/a//b", "a/b",
 #ifdef _WIN32
-      "C:", "C:\\", "C:a", "C:\\a", "C:\\a\\b", "\\a",   "\\\\server", "\\\\server\\share", "\\\\server\\share\\a",
+      "C:", "C:\\", "C:a", "C:\\a", "C:\\a\\b", "\\a",
 #endif
   };
   for (const char* text : paths) {
@@ -54,6 +46,29 @@ TEST(NativePath, ParentsAndRootsAsStdFilesystemReadsThem) {
     EXPECT_EQ(is_absolute_path(path), std::filesystem::path(path).is_absolute());
   }
 }
+
+#ifdef _WIN32
+// GCC's std::filesystem reads no share name: "\\server\share" would be a
+// relative path there, and a temporary folder on a share no place to stage.
+TEST(NativePath, ReadsAShareAsWindowsDoes) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* parent;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {L"\\\\server", L"\\\\server", false},
+      {L"\\\\server\\share", L"\\\\server\\", true},
+      {L"\\\\server\\share\\a", L"\\\\server\\share", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(native_path_utf8(c.path));
+    EXPECT_EQ(parent_path(c.path), c.parent);
+    EXPECT_EQ(is_absolute_path(c.path), c.absolute);
+  }
+  EXPECT_EQ(join_path(L"\\\\server\\share", L"a"), L"\\\\server\\share\\a");
+}
+#endif
 
 TEST(NativePath, CarriesUtf8BothWays) {
   const std::string text = "caf\xC3\xA9-\xE2\x82\xAC";
