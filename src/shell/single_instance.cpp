@@ -1,7 +1,6 @@
 #include "shell/single_instance.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "base/file_system.h"
