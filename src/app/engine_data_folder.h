@@ -4,15 +4,15 @@
 // replaces and the uninstaller removes.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
+
+#include "base/native_path.h"
 
 namespace veskor::app {
 
 // <local data>\<identifier>\EBWebView; none when the local data folder is
 // unknown (the engine then keeps its own default).
-std::optional<std::filesystem::path> engine_data_folder(const std::optional<std::filesystem::path>& local_data,
-                                                        std::string_view identifier);
+std::optional<NativePath> engine_data_folder(const std::optional<NativePath>& local_data, std::string_view identifier);
 
 }  // namespace veskor::app

@@ -15,10 +15,10 @@
 namespace veskor::app {
 namespace {
 
-std::optional<std::filesystem::path> window_state_file(const std::string& identifier) {
+std::optional<NativePath> window_state_file(const std::string& identifier) {
   auto folder = user_config_folder();
   if (!folder) return std::nullopt;
-  return *folder / identifier / ".window-state.json";
+  return join_path(join_path(*folder, native_path(identifier)), native_path(".window-state.json"));
 }
 
 // exit() is unsafe only when two threads call it at once: only the main

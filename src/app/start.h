@@ -3,13 +3,13 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/native_path.h"
 #include "identity/key_storage.h"
 #include "shell/single_instance_transport.h"
 #include "webshell/backend.h"
@@ -28,7 +28,7 @@ struct SystemServices {
   std::function<std::expected<std::unique_ptr<webshell::Backend>, std::string>()> make_backend;
   std::shared_ptr<identity::KeyStorage> key_storage;
   std::unique_ptr<shell::SingleInstanceTransport> single_instance;
-  std::optional<std::filesystem::path> window_state_file;
+  std::optional<NativePath> window_state_file;
   std::vector<std::string> args;  // the program's own command line, its path first
   std::function<std::optional<std::string>(std::string_view)> environment;
   // Ends the process at once (a second copy, or the main window gone when

@@ -2,35 +2,30 @@
 
 #include <sodium.h>
 
-#include <fstream>
-
+#include "base/binary_file.h"
 #include "base/encoding.h"
+#include "base/file_system.h"
 
 namespace veskor {
 
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view content) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error) return std::unexpected("cannot create " + path.parent_path().string() + ": " + error.message());
+std::expected<void, std::string> write_file_atomically(const NativePath& path, std::string_view content) {
+  const NativePath folder = parent_path(path);
+  if (auto error = create_folders(folder)) {
+    return std::unexpected("cannot create " + native_path_utf8(folder) + ": " + error.message());
+  }
 
   std::uint8_t nonce[6];
   randombytes_buf(nonce, sizeof nonce);
-  auto temporary = path;
-  temporary += ".tmp-" + hex_lower(nonce);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, error);
-      return std::unexpected("cannot write " + temporary.string());
-    }
+  const NativePath temporary = path + native_path(".tmp-" + hex_lower(nonce));
+  FileWriter out(temporary);
+  out.write(content);
+  if (!out.close()) {
+    (void)remove_file(temporary);  // what could be written is of no use
+    return std::unexpected("cannot write " + native_path_utf8(temporary));
   }
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return std::unexpected("cannot replace " + path.string() + ": " + error.message());
+  if (auto error = rename_file(temporary, path)) {
+    (void)remove_file(temporary);
+    return std::unexpected("cannot replace " + native_path_utf8(path) + ": " + error.message());
   }
   return {};
 }

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "base/native_path.h"
 
 namespace veskor {
 
 // Creates missing parent folders.
-std::expected<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view content);
+std::expected<void, std::string> write_file_atomically(const NativePath& path, std::string_view content);
 
 }  // namespace veskor

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "base/environment.h"
@@ -12,21 +13,22 @@ std::optional<std::string> env_var(std::string_view name) {
   return std::string(value);
 }
 
-std::filesystem::path temp_folder() {
+NativePath temp_folder() {
   std::error_code error;
   auto folder = std::filesystem::temp_directory_path(error);
-  return error ? std::filesystem::path("/tmp") : folder;
+  return error ? NativePath("/tmp") : folder.native();
 }
 
-std::optional<std::filesystem::path> user_config_folder() {
+std::optional<NativePath> user_config_folder() {
   if (auto config = env_var("XDG_CONFIG_HOME"); config && !config->empty() && config->front() == '/') return *config;
-  if (auto home = env_var("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".config";
+  if (auto home = env_var("HOME"); home && !home->empty()) return (std::filesystem::path(*home) / ".config").native();
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> user_local_data_folder() {
+std::optional<NativePath> user_local_data_folder() {
   if (auto data = env_var("XDG_DATA_HOME"); data && !data->empty() && data->front() == '/') return *data;
-  if (auto home = env_var("HOME"); home && !home->empty()) return std::filesystem::path(*home) / ".local" / "share";
+  if (auto home = env_var("HOME"); home && !home->empty())
+    return (std::filesystem::path(*home) / ".local" / "share").native();
   return std::nullopt;
 }
 

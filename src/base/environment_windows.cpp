@@ -21,26 +21,31 @@ std::optional<std::string> env_var(std::string_view name) {
   return from_wide_strict(std::wstring_view(value.data(), length));
 }
 
-std::filesystem::path temp_folder() {
-  std::error_code error;
-  return std::filesystem::temp_directory_path(error);
+NativePath temp_folder() {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+  if (length == 0 || length > MAX_PATH) return {};
+  NativePath folder(buffer, length);
+  DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  return folder;
 }
 
 namespace {
 
-std::optional<std::filesystem::path> known_folder(REFKNOWNFOLDERID id) {
+std::optional<NativePath> known_folder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
-  std::optional<std::filesystem::path> folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = std::filesystem::path(path);
+  std::optional<NativePath> folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = NativePath(path);
   CoTaskMemFree(path);
   return folder;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> user_config_folder() { return known_folder(FOLDERID_RoamingAppData); }
+std::optional<NativePath> user_config_folder() { return known_folder(FOLDERID_RoamingAppData); }
 
-std::optional<std::filesystem::path> user_local_data_folder() { return known_folder(FOLDERID_LocalAppData); }
+std::optional<NativePath> user_local_data_folder() { return known_folder(FOLDERID_LocalAppData); }
 
 std::vector<std::string> program_args() {
   std::vector<std::string> args;

@@ -1,7 +1,6 @@
 #include "identity/command_args.h"
 
-#include <array>
-#include <charconv>
+#include "base/decimal_text.h"
 
 namespace veskor::identity {
 namespace {
@@ -9,9 +8,7 @@ namespace {
 // The shortest text that reads back as the same number, never in exponent
 // form, and always with a decimal point ("1.0", "100000000000000000000.0").
 std::string float_text(double value) {
-  std::array<char, 512> buffer{};
-  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-  std::string text(buffer.data(), error == std::errc() ? end : buffer.data());
+  std::string text = shortest_fixed(value);
   if (text.find('.') == std::string::npos) text += ".0";
   return text;
 }

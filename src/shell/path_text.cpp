@@ -5,12 +5,12 @@
 
 namespace veskor::shell {
 
-std::string path_text(const std::filesystem::path& path) {
+std::string path_text(const NativePath& path) {
   // path::string() and u8string() throw on such names.
 #ifdef _WIN32
-  return from_wide(path.native());
+  return from_wide(path);
 #else
-  return utf8_sanitize(path.native());
+  return utf8_sanitize(path);
 #endif
 }
 

@@ -3,13 +3,14 @@
 // gets U+FFFD in place of what does not fit, instead of failing.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "base/native_path.h"
 
 namespace veskor::shell {
 
 // Linux: bytes that are no UTF-8; Windows: an unpaired surrogate.
-std::string path_text(const std::filesystem::path& path);
+std::string path_text(const NativePath& path);
 
 }  // namespace veskor::shell

@@ -1,9 +1,9 @@
 #include "shell/single_instance.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
+#include "base/file_system.h"
 #include "shell/handoff_payload.h"
 #include "shell/path_text.h"
 #include "webshell/app_handle.h"
@@ -20,9 +20,8 @@ constexpr std::chrono::milliseconds handoff_limit{10000};
 // A directory that cannot be read is sent as an empty string; one whose name
 // is no Unicode, with replacement characters.
 std::string current_directory() {
-  std::error_code error;
-  auto path = std::filesystem::current_path(error);
-  return error ? std::string() : path_text(path);
+  auto path = current_folder();
+  return path ? path_text(*path) : std::string();
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "base/ascii.h"
+#include "base/binary_file.h"
 #include "base/environment.h"
-#include "base/utf8_path.h"
+#include "base/file_system.h"
+#include "base/native_path.h"
 #include "build_config.h"
 #include "updates/file_kind.h"
 #include "updates/installer_command.h"
@@ -20,37 +21,39 @@ namespace {
 using Error = std::unexpected<std::string>;
 
 struct PlacedInstaller {
-  std::filesystem::path path;
+  NativePath path;
   FileKind kind;  // Nsis or Msi
 };
 
-std::expected<void, std::string> write_bytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return Error("the installer cannot be written: " + path_utf8(path));
+std::expected<void, std::string> write_bytes(const NativePath& path, std::span<const std::uint8_t> bytes) {
+  FileWriter out(path);
+  out.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!out.close()) return Error("the installer cannot be written: " + native_path_utf8(path));
   return {};
 }
 
-// Windows names match without regard to case.
-bool same_extension(const std::filesystem::path& path, std::string_view extension) {
-  return equals_ignoring_ascii_case(path_utf8(path.extension()), extension);
+// The file name's extension as std::filesystem reads it: from the last dot,
+// none for a name that only starts with one. Windows names match without
+// regard to case.
+bool same_extension(const NativePath& name, std::string_view extension) {
+  const std::string text = native_path_utf8(name);
+  const auto dot = text.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return equals_ignoring_ascii_case(std::string_view(text).substr(dot), extension);
 }
 
 // The first regular file, in listing order, whose extension is exe or msi.
-std::expected<PlacedInstaller, std::string> find_installer(const std::filesystem::path& directory) {
+std::expected<PlacedInstaller, std::string> find_installer(const NativePath& directory) {
   std::error_code error;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    std::error_code type_error;
-    if (it->symlink_status(type_error).type() != std::filesystem::file_type::regular) continue;
-    if (same_extension(it->path(), ".exe")) return PlacedInstaller{it->path(), FileKind::Nsis};
-    if (same_extension(it->path(), ".msi")) return PlacedInstaller{it->path(), FileKind::Msi};
+  for (const auto& name : regular_file_names(directory, error)) {
+    if (same_extension(name, ".exe")) return PlacedInstaller{join_path(directory, name), FileKind::Nsis};
+    if (same_extension(name, ".msi")) return PlacedInstaller{join_path(directory, name), FileKind::Msi};
   }
   if (error) return Error("the extracted archive cannot be listed: " + error.message());
   return Error("the archive holds no installer");
 }
 
-std::expected<PlacedInstaller, std::string> place_installer(const std::filesystem::path& directory, FileKind kind,
+std::expected<PlacedInstaller, std::string> place_installer(const NativePath& directory, FileKind kind,
                                                             const PendingUpdate& pending) {
   if (kind == FileKind::Zip) {
     auto extracted = extract_zip(pending.installer, directory);
@@ -59,7 +62,7 @@ std::expected<PlacedInstaller, std::string> place_installer(const std::filesyste
   }
   std::string name = std::string(config::product_name) + "-" + pending.update.version + "-installer" +
                      (kind == FileKind::Nsis ? ".exe" : ".msi");
-  auto path = directory / utf8_path(name);
+  auto path = join_path(directory, native_path(name));
   auto written = write_bytes(path, pending.installer);
   if (!written) return Error(written.error());
   return PlacedInstaller{path, kind};
@@ -102,8 +105,8 @@ std::expected<void, std::string> install_update(const Updater& updater, const Pe
   ports.before_exit();
 
   auto command = installer->kind == FileKind::Msi
-                     ? msi_command(path_utf8(installer->path), ports.system_root, pending.update.install)
-                     : nsis_command(path_utf8(installer->path), pending.update.install);
+                     ? msi_command(native_path_utf8(installer->path), ports.system_root, pending.update.install)
+                     : nsis_command(native_path_utf8(installer->path), pending.update.install);
   // Not a failure: the program restarts without what it would not have read.
   for (const auto& line : command.dropped) (void)std::fprintf(stderr, "Update relaunch: %s\n", line.c_str());
   auto code = ports.launcher->launch(command.program, command.parameter_text());

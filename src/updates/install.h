@@ -2,11 +2,11 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "base/native_path.h"
 #include "updates/installer_launcher.h"
 #include "updates/ready.h"
 #include "updates/staging.h"
@@ -20,7 +20,7 @@ struct HandOffPorts {
   InstallerLauncher* launcher = nullptr;
   std::function<void()> before_exit;           // the window shell's clean-up
   std::function<void(int code)> exit_process;  // does not return in the program
-  std::filesystem::path temp_folder;
+  NativePath temp_folder;
   std::optional<std::string> system_root;  // %SYSTEMROOT%, when set and valid text
   UniformRandom random;
 };

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "base/utf8_path.h"
+#include "base/file_system.h"
 
 namespace veskor::updates {
 namespace {
@@ -23,23 +23,22 @@ std::string staging_prefix(std::string_view product, std::string_view version) {
   return std::string(product) + "-" + std::string(version) + "-updater-";
 }
 
-std::expected<std::filesystem::path, std::string> create_staging_directory(const std::filesystem::path& parent,
-                                                                           std::string_view prefix,
-                                                                           const UniformRandom& random) {
+std::expected<NativePath, std::string> create_staging_directory(const NativePath& parent, std::string_view prefix,
+                                                                const UniformRandom& random) {
   // A relative (or empty, when the system gave none) parent would stage
   // under whatever the current folder happens to be.
-  if (!parent.is_absolute()) return std::unexpected("the temporary folder is unknown or not an absolute path");
+  if (!is_absolute_path(parent)) return std::unexpected("the temporary folder is unknown or not an absolute path");
   for (int attempt = 0; attempt < attempts; ++attempt) {
     std::string name(prefix);
     for (int i = 0; i < random_length; ++i) {
       name += alphabet[random(static_cast<std::uint32_t>(alphabet.size()))];
     }
-    auto path = parent / utf8_path(name);
-    std::error_code error;
+    auto path = join_path(parent, native_path(name));
     // One mkdir: it fails when anything of that name exists, so the
     // directory is ours alone.
-    if (std::filesystem::create_directory(path, error)) return path;
-    if (error && error != std::errc::file_exists) {
+    auto error = create_folder(path);
+    if (!error) return path;
+    if (error != std::errc::file_exists) {
       return std::unexpected("the staging directory could not be created: " + error.message());
     }
   }

@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "base/native_path.h"
 
 namespace veskor::updates {
 
@@ -19,9 +20,8 @@ UniformRandom system_random();
 // Creates "<prefix><6 random characters of A-Z a-z 0-9>" in `parent`, which
 // must be an absolute path, exclusively: a name that exists already is
 // retried with new characters, any other failure ends the attempt.
-std::expected<std::filesystem::path, std::string> create_staging_directory(const std::filesystem::path& parent,
-                                                                           std::string_view prefix,
-                                                                           const UniformRandom& random);
+std::expected<NativePath, std::string> create_staging_directory(const NativePath& parent, std::string_view prefix,
+                                                                const UniformRandom& random);
 
 // "VESKOR-0.3.1-updater-"
 std::string staging_prefix(std::string_view product, std::string_view version);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "base/utf8_path.h"
+#include "base/binary_file.h"
+#include "base/file_system.h"
 #include "base/windows_file_name.h"
 
 namespace veskor::updates {
@@ -66,9 +66,9 @@ std::optional<std::vector<std::string>> relative_segments(std::string_view name)
   return segments;
 }
 
-std::filesystem::path join(const std::filesystem::path& root, const std::vector<std::string>& segments) {
+NativePath join(const NativePath& root, const std::vector<std::string>& segments) {
   auto path = root;
-  for (const auto& segment : segments) path /= utf8_path(segment);
+  for (const auto& segment : segments) path = join_path(path, native_path(segment));
   return path;
 }
 
@@ -87,14 +87,10 @@ std::expected<void, std::string> read_entry(zip_t* archive, zip_uint64_t index, 
   }
 }
 
-std::expected<void, std::string> write_file(zip_t* archive, zip_uint64_t index, const std::filesystem::path& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  auto read = read_entry(archive, index, [&out](std::string_view chunk) {
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    return static_cast<bool>(out);
-  });
-  out.close();
-  if (!out) return Error("a file cannot be written: " + path_utf8(path));
+std::expected<void, std::string> write_file(zip_t* archive, zip_uint64_t index, const NativePath& path) {
+  FileWriter out(path);
+  auto read = read_entry(archive, index, [&out](std::string_view chunk) { return out.write(chunk); });
+  if (!out.close()) return Error("a file cannot be written: " + native_path_utf8(path));
   return read;
 }
 
@@ -155,8 +151,7 @@ std::expected<std::vector<Entry>, std::string> list_entries(zip_t* archive) {
 
 }  // namespace
 
-std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> bytes,
-                                             const std::filesystem::path& destination) {
+std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> bytes, const NativePath& destination) {
   auto archive = open_archive(bytes);
   if (!archive) return Error(archive.error());
   auto entries = list_entries(archive->get());
@@ -166,9 +161,9 @@ std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> bytes
   for (const auto& entry : *entries) {
     auto path = join(destination, entry.segments);
     if (entry.type == EntryType::Directory) {
-      std::filesystem::create_directories(path, error);
+      error = create_folders(path);
     } else if (entry.type == EntryType::File) {
-      std::filesystem::create_directories(path.parent_path(), error);
+      error = create_folders(parent_path(path));
       if (!error) {
         auto written = write_file(archive->get(), entry.index, path);
         if (!written) return written;

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <span>
 #include <string>
+
+#include "base/native_path.h"
 
 namespace veskor::updates {
 
@@ -13,7 +14,6 @@ namespace veskor::updates {
 // an entry with an absolute path, a drive letter (any ":"), or a ".."
 // segment, or any link at all, fails the whole archive before anything is
 // written. With no links, no entry's path can pass through one.
-std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> archive,
-                                             const std::filesystem::path& destination);
+std::expected<void, std::string> extract_zip(std::span<const std::uint8_t> archive, const NativePath& destination);
 
 }  // namespace veskor::updates

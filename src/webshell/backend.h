@@ -6,12 +6,12 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "base/native_path.h"
 #include "webshell/app_config.h"
 #include "webshell/main_queue.h"
 #include "webshell/platform_window.h"
@@ -60,7 +60,7 @@ class Backend {
 struct BackendOptions {
   // Where the engine keeps its profile (cookies, the site's login, web
   // storage); none: the engine's own default.
-  std::optional<std::filesystem::path> engine_data_folder;
+  std::optional<NativePath> engine_data_folder;
 };
 
 // First thing in the process, before anything makes a window (the

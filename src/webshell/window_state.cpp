@@ -1,9 +1,10 @@
 #include "webshell/window_state.h"
 
-#include <fstream>
 #include <limits>
 
 #include "base/atomic_file.h"
+#include "base/binary_file.h"
+#include "base/file_system.h"
 #include "webshell/app_handle.h"
 #include "webshell/window_placement.h"
 
@@ -81,23 +82,17 @@ std::map<std::string, WindowGeometry> window_state_from_json(std::string_view te
   return states;
 }
 
-std::map<std::string, WindowGeometry> read_window_state(const std::filesystem::path& file) {
+std::map<std::string, WindowGeometry> read_window_state(const NativePath& file) {
   // Looked at before it is opened: opening a FIFO would wait for a writer.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return {};
-  auto size = std::filesystem::file_size(file, error);
-  if (error || size > window_state_file_limit) return {};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
+  auto size = regular_file_size(file);
+  if (!size || *size > window_state_file_limit) return {};
   // One byte more than the limit tells a file that grew meanwhile.
-  std::string text(window_state_file_limit + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > window_state_file_limit) return {};
-  return window_state_from_json(text);
+  auto text = read_file_prefix(file, window_state_file_limit + 1);
+  if (!text || text->size() > window_state_file_limit) return {};
+  return window_state_from_json(*text);
 }
 
-WindowStateFacility::WindowStateFacility(std::optional<std::filesystem::path> file) : file_(std::move(file)) {}
+WindowStateFacility::WindowStateFacility(std::optional<NativePath> file) : file_(std::move(file)) {}
 
 Status WindowStateFacility::init(const AppHandle&) {
   if (!file_) return {};

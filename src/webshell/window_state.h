@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "base/json.h"
+#include "base/native_path.h"
 #include "webshell/facility.h"
 
 namespace veskor::webshell {
@@ -26,12 +26,12 @@ inline constexpr std::uintmax_t window_state_file_limit = 1 << 20;
 
 // The saved states; nothing when the file is missing, is no regular file, is
 // larger than window_state_file_limit, or cannot be read.
-std::map<std::string, WindowGeometry> read_window_state(const std::filesystem::path& file);
+std::map<std::string, WindowGeometry> read_window_state(const NativePath& file);
 
 class WindowStateFacility final : public Facility {
  public:
   // `file` absent: the facility keeps state in memory only.
-  explicit WindowStateFacility(std::optional<std::filesystem::path> file);
+  explicit WindowStateFacility(std::optional<NativePath> file);
 
   std::string_view name() const override { return "window-state"; }
   Status init(const AppHandle& app) override;
@@ -42,7 +42,7 @@ class WindowStateFacility final : public Facility {
  private:
   void remember(const AppHandle& app, const std::string& label);
 
-  std::optional<std::filesystem::path> file_;
+  std::optional<NativePath> file_;
   std::mutex lock_;
   std::map<std::string, WindowGeometry> states_;
 };

@@ -245,7 +245,7 @@ TEST(InstallUpdate, FailuresStopTheHandOff) {
     if (c.cleaned_up) expected_events.push_back("before_exit");
     if (launched) expected_events.push_back("launch");
     EXPECT_EQ(hand_off.events, expected_events);  // never "exit"
-    EXPECT_FALSE(std::filesystem::exists(hand_off.ports.temp_folder / "evil.exe"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(hand_off.ports.temp_folder) / "evil.exe"));
   }
 }
 

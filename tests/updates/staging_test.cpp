@@ -32,11 +32,12 @@ TEST(Staging, NameIsProductVersionAndSixRandomCharacters) {
   const std::regex pattern("VESKOR-0\\.3\\.1-updater-[A-Za-z0-9]{6}");
   std::set<std::string> names;
   for (int i = 0; i < 20; ++i) {
-    auto dir = create_staging_directory(temp.path(), staging_prefix("VESKOR", "0.3.1"), system_random());
-    ASSERT_TRUE(dir) << dir.error();
-    EXPECT_TRUE(std::filesystem::is_directory(*dir));
-    EXPECT_EQ(dir->parent_path(), temp.path());
-    auto name = path_utf8(dir->filename());
+    auto made = create_staging_directory(temp.path(), staging_prefix("VESKOR", "0.3.1"), system_random());
+    ASSERT_TRUE(made) << made.error();
+    const std::filesystem::path dir = *made;
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_EQ(dir.parent_path(), temp.path());
+    auto name = path_utf8(dir.filename());
     EXPECT_TRUE(std::regex_match(name, pattern)) << name;
     names.insert(name);
   }
@@ -59,7 +60,7 @@ TEST(Staging, RetriesWithNewCharactersWhenTheNameExists) {
     // First draw: AAAAAA (taken), second draw: Bz09aa.
     auto dir = create_staging_directory(temp.path(), "p-", scripted({0, 0, 0, 0, 0, 0, 1, 51, 52, 61, 26, 26}));
     ASSERT_TRUE(dir) << dir.error();
-    EXPECT_EQ(path_utf8(dir->filename()), "p-Bz09aa");
+    EXPECT_EQ(path_utf8(std::filesystem::path(*dir).filename()), "p-Bz09aa");
     EXPECT_TRUE(std::filesystem::is_directory(*dir));
   }
 }

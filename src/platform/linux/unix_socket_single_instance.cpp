@@ -55,7 +55,7 @@ std::expected<std::filesystem::path, std::string> private_runtime_folder() {
   if (auto runtime = env_var("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
     folder = *runtime;
   } else {
-    folder = temp_folder() / ("veskor-" + std::to_string(::getuid()));
+    folder = std::filesystem::path(temp_folder()) / ("veskor-" + std::to_string(::getuid()));
     // Ours when we made it: the umask may have taken bits we need.
     if (::mkdir(folder.c_str(), 0700) == 0) {
       ::chmod(folder.c_str(), 0700);

@@ -1,7 +1,8 @@
 #include "platform/windows/webview2_environment.h"
 
-#include <system_error>
 #include <utility>
+
+#include "base/file_system.h"
 
 namespace veskor::platform {
 
@@ -17,9 +18,8 @@ std::expected<void, webview2::LoaderError> WebView2Environment::start() {
   if (user_data_folder_) {
     // A folder that cannot be made is left to the engine, which answers it
     // with its own documented error.
-    std::error_code ignored;
-    std::filesystem::create_directories(*user_data_folder_, ignored);
-    folder = user_data_folder_->wstring();
+    (void)create_folders(*user_data_folder_);
+    folder = *user_data_folder_;
   }
   // Set first: a runtime may complete inside the call.
   phase_ = Phase::Creating;

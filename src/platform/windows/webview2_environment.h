@@ -4,12 +4,12 @@
 #pragma once
 
 #include <expected>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/native_path.h"
 #include "platform/windows/webview2/abi.h"
 #include "platform/windows/webview2/com_ptr.h"
 #include "platform/windows/webview2/runtime_loader.h"
@@ -23,7 +23,7 @@ class WebView2Environment {
 
   // `user_data_folder`: where the engine keeps its profile; none: the
   // engine's default, beside the exe.
-  explicit WebView2Environment(std::optional<std::filesystem::path> user_data_folder)
+  explicit WebView2Environment(std::optional<NativePath> user_data_folder)
       : user_data_folder_(std::move(user_data_folder)) {}
 
   // Main thread, before each window: starts making the environment the
@@ -38,7 +38,7 @@ class WebView2Environment {
   void finish(std::expected<Environment, webview2::LoaderError> made);
 
   enum class Phase { Idle, Creating, Ready, Failed };
-  std::optional<std::filesystem::path> user_data_folder_;
+  std::optional<NativePath> user_data_folder_;
   Phase phase_ = Phase::Idle;
   std::optional<webview2::LoadedRuntime> runtime_;
   Environment environment_;
