@@ -100,6 +100,16 @@ if(NOT VESKOR_DEV_TRUST_ANCHOR STREQUAL "")
 endif()
 
 set(VESKOR_PRODUCT_NAME "VESKOR")
+# The publisher's name, as the code-signing certificate's subject names it:
+# one line in packaging/publisher, which the installers read too.
+set(publisher_file "${CMAKE_CURRENT_LIST_DIR}/../packaging/publisher")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${publisher_file}")
+file(STRINGS "${publisher_file}" VESKOR_PUBLISHER LIMIT_COUNT 1)
+string(FIND "${VESKOR_PUBLISHER}" "\"" quote)
+string(FIND "${VESKOR_PUBLISHER}" "\\" backslash)
+if(VESKOR_PUBLISHER STREQUAL "" OR quote GREATER -1 OR backslash GREATER -1)
+  message(FATAL_ERROR "packaging/publisher must hold the publisher's name on its first line, without quotes or backslashes")
+endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/build_config.h.in"
                "${CMAKE_BINARY_DIR}/generated/build_config.h" @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/version_resource.h.in"

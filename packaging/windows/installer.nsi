@@ -2,7 +2,11 @@
 ; it; every value that depends on the build comes in as a define:
 ;   makensis -DVERSION=0.3.1 -DVERSION_NUMBERS=0.3.1.0 -DPROGRAM=<veskor.exe>
 ;            -DICON=<veskor.ico> -DIDENTIFIER=<application identifier>
-;            -DOUTFILE=<installer.exe> installer.nsi
+;            -DOUTFILE=<installer.exe> [-DSIGN=<tools/authenticode>] installer.nsi
+; With SIGN, the uninstaller is given an Authenticode signature as it is
+; built (so the copy an installation writes is signed) and the installer
+; once it is written; SIGN's settings come from its environment
+; (tools/release sets them). The publisher is the one of packaging/publisher.
 ;
 ; Options (the update hand-off passes /P /UPDATE /R /ARGS ...):
 ;   /S        silent: nothing shown, nothing asked
@@ -39,7 +43,8 @@ SetCompressor /SOLID lzma
 !include "options.nsh"
 
 !define PRODUCT "VESKOR"
-!define PUBLISHER "VESKOR"
+; makensis works in the folder of this file.
+!define /file PUBLISHER "../publisher"
 !define EXE "veskor.exe"
 !define UNINSTALLER "uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
@@ -75,6 +80,12 @@ VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} installer"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
+
+!ifdef SIGN
+  ; A failed signature fails the build.
+  !uninstfinalize '"${SIGN}" sign "%1" "${PRODUCT} uninstaller" ${UNINSTALLER}' = 0
+  !finalize '"${SIGN}" sign "%1" "${PRODUCT} ${VERSION} installer"' = 0
+!endif
 
 Page instfiles
 UninstPage instfiles
