@@ -23,7 +23,7 @@ using testing::FakeKeyStorage;
 using veskor::testing::HeadlessApp;
 using veskor::testing::site_url;
 
-const std::string software(key_providers[1]);
+using testing::software;
 const std::string refusal = "Only the VESKOR site may ask this.";
 const std::string sample_public_key =
     "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0-Pw";

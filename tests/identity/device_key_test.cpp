@@ -21,7 +21,7 @@ using testing::FakeProvider;
 using Strings = std::vector<std::string>;
 
 const std::string platform(key_providers[0]);
-const std::string software(key_providers[1]);
+using testing::software;
 
 std::string open_store(const std::string& name) { return "open_storage_provider name=" + name + " flags=0x0"; }
 std::string open_key(int provider) {

@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "base/encoding.h"
+#include "identity/device_key_handles.h"
 #include "identity/key_storage.h"
 
 namespace veskor::identity::testing {
+
+// The software provider's name, as the cases expect the store to ask for it.
+inline const std::string software(key_providers[1]);
 
 struct FakeProvider {
   KeyStorageStatus open = status_success;
