@@ -1,25 +1,15 @@
 #include "base/binary_file.h"
 
+#include "base/file_system.h"
+
 namespace veskor {
-namespace {
-
-// Binary mode: no newline translation on Windows.
-std::FILE* open_file(const NativePath& path, bool for_writing) {
-#ifdef _WIN32
-  return _wfopen(path.c_str(), for_writing ? L"wb" : L"rb");
-#else
-  return std::fopen(path.c_str(), for_writing ? "wb" : "rb");
-#endif
-}
-
-}  // namespace
 
 void FileCloser::operator()(std::FILE* file) const {
   // A writer's own close() reports; here nobody is left to tell.
   (void)std::fclose(file);
 }
 
-FileWriter::FileWriter(const NativePath& path) : file_(open_file(path, true)) {}
+FileWriter::FileWriter(const NativePath& path) : file_(open_binary_file(path, FileAccess::Write)) {}
 
 bool FileWriter::write(std::string_view bytes) {
   if (!file_ || failed_) return false;
@@ -34,7 +24,7 @@ bool FileWriter::close() {
 }
 
 std::optional<std::string> read_file_prefix(const NativePath& path, std::size_t limit) {
-  std::unique_ptr<std::FILE, FileCloser> file(open_file(path, false));
+  std::unique_ptr<std::FILE, FileCloser> file(open_binary_file(path, FileAccess::Read));
   if (!file) return std::nullopt;
   std::string text(limit, '\0');
   std::size_t read = std::fread(text.data(), 1, text.size(), file.get());

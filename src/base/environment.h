@@ -1,5 +1,6 @@
 // The process environment as the program reads it: named variables and the
-// temporary folder. Values that are not valid Unicode count as absent.
+// temporary folder; defined by the platform. Values that are not valid
+// Unicode count as absent.
 #pragma once
 
 #include <optional>

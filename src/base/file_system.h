@@ -1,9 +1,10 @@
 // The file-system operations the program needs, over native paths (see
-// native_path.h for why not std::filesystem on Windows). Errors come as the
-// system reports them.
+// native_path.h for why not std::filesystem on Windows), defined by the
+// platform. Errors come as the system reports them.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -27,5 +28,10 @@ std::optional<std::uint64_t> regular_file_size(const NativePath& path);
 std::vector<NativePath> regular_file_names(const NativePath& folder, std::error_code& error);
 // Nothing when the system cannot say.
 std::optional<NativePath> current_folder();
+
+enum class FileAccess { Read, Write };
+// The file as a C stream in binary mode (no newline translation); Write
+// creates it or empties it. Null when it cannot be opened.
+std::FILE* open_binary_file(const NativePath& path, FileAccess access);
 
 }  // namespace veskor

@@ -1,5 +1,6 @@
-// The operating system's IDNA library, one label at a time (idna_linux.cpp,
-// idna_windows.cpp). Only domain_to_ascii calls it.
+// The operating system's IDNA library, one label at a time, defined by the
+// platform (libidn2 on Linux, IdnToAscii on Windows). Only domain_to_ascii
+// calls it.
 #pragma once
 
 #include <optional>

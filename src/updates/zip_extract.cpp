@@ -11,7 +11,7 @@
 
 #include "base/binary_file.h"
 #include "base/file_system.h"
-#include "base/windows_file_name.h"
+#include "base/plain_file_name.h"
 
 namespace veskor::updates {
 namespace {
@@ -125,7 +125,7 @@ std::expected<std::vector<Entry>, std::string> list_entries(zip_t* archive) {
     if (!segments) return Error("a ZIP entry would be written outside the staging directory: " + std::string(name));
     // The installer runs on Windows, where such a name opens a device, lands
     // on a shorter name or reaches another file: refused on every system.
-    if (!std::ranges::all_of(*segments, is_plain_windows_name)) {
+    if (!std::ranges::all_of(*segments, is_plain_file_name)) {
       return Error("a ZIP entry has a name that Windows reads as something else: " + std::string(name));
     }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "local_origin_scheme.h"
+
 namespace veskor {
 class Url;
 }
@@ -20,12 +22,9 @@ struct LocalOrigin {
   std::string text() const;
 };
 
-#ifdef _WIN32
-inline constexpr LocalOrigin local_origin{"http", "veskor.localhost"};
-#else
-// WebKitGTK serves packaged pages through a custom URI scheme of the shell.
-inline constexpr LocalOrigin local_origin{"veskor-app", "veskor.localhost"};
-#endif
+// The scheme is the backend's (local_origin_scheme.h, from the platform's
+// include folder).
+inline constexpr LocalOrigin local_origin{local_origin_scheme, "veskor.localhost"};
 
 // Exactly the origin: its scheme and host, no port, no user name or
 // password. The engine takes any name under .localhost for this machine, so

@@ -18,7 +18,7 @@
 #include <string>
 #include <system_error>
 
-#include "base/windows_file_name.h"
+#include "base/plain_file_name.h"
 #include "fuzz_check.h"
 #include "updates/zip_extract.h"
 
@@ -60,7 +60,7 @@ class Scratch {
     for (const auto& entry : fs::recursive_directory_iterator(out())) {
       require(!entry.is_symlink(), "extraction makes no link");
       require(entry.is_directory() || entry.is_regular_file(), "extraction makes only folders and regular files");
-      require(veskor::is_plain_windows_name(entry.path().filename().string()),
+      require(veskor::is_plain_file_name(entry.path().filename().string()),
               "extraction makes no name that Windows reads as something else");
     }
   }

@@ -25,9 +25,9 @@
 
 #include "base/json.h"
 #include "base/scope_guard.h"
-#include "base/utf16.h"
 #include "base/utf8_path.h"
 #include "identity/site_origin.h"
+#include "platform/windows/base/wide_text.h"
 #include "scratch_folder.h"
 #include "shell/app_context.h"
 #include "webshell/invoke.h"

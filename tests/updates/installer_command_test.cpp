@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "updates/windows_command_line.h"
+#include "updates/parameter_string.h"
 
 namespace veskor::updates {
 namespace {
@@ -34,7 +34,7 @@ TEST(InstallerCommand, NsisEscaping) {
     SCOPED_TRACE(c.argument);
     EXPECT_EQ(escape_nsis_argument(c.argument), c.escaped);
     // Read back by the Windows command-line rules, it is the argument again.
-    EXPECT_EQ(split_windows_parameters(c.escaped), std::vector<std::string>{std::string(c.argument)});
+    EXPECT_EQ(split_parameter_string(c.escaped), std::vector<std::string>{std::string(c.argument)});
   }
 }
 
@@ -195,7 +195,7 @@ TEST(InstallerCommand, NsisArgumentsSurviveTheWindowsCommandLineRules) {
   };
   std::string text;
   for (const auto& argument : arguments) text += " " + escape_nsis_argument(argument);
-  EXPECT_EQ(split_windows_parameters(text), arguments);
+  EXPECT_EQ(split_parameter_string(text), arguments);
 }
 
 }  // namespace

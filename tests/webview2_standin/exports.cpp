@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "base/utf16.h"
 #include "driver.h"
 #include "objects.h"
+#include "platform/windows/base/wide_text.h"
 #include "profile.h"
 
 namespace veskor::webview2::standin {

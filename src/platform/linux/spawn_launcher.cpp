@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "updates/installer_launcher.h"
-#include "updates/windows_command_line.h"
+#include "updates/parameter_string.h"
 
 extern char** environ;
 
@@ -34,7 +34,7 @@ std::intptr_t shell_execute_code(int error) {
 class SpawnLauncher final : public InstallerLauncher {
  public:
   std::intptr_t launch(const std::string& program, const std::string& parameters) override {
-    std::vector<std::string> arguments = split_windows_parameters(parameters);
+    std::vector<std::string> arguments = split_parameter_string(parameters);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (auto& argument : arguments) argv.push_back(argument.data());

@@ -5,7 +5,7 @@
 // deal only with processes of their own user.
 #include <windows.h>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "platform/windows/process_user.h"
 #include "shell/handoff_frame.h"
 #include "shell/single_instance_transport.h"

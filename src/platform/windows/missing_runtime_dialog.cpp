@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 
 namespace veskor::platform {
 

@@ -4,7 +4,7 @@
 // The headers below need the types windows.h declares.
 #include <commctrl.h>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 
 namespace veskor::platform {
 

@@ -4,7 +4,7 @@
 #include <shlwapi.h>
 
 #include "base/url.h"
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "platform/windows/webview2/handler.h"
 #include "platform/windows/webview2_bridge_transport.h"
 #include "webshell/bridge_message.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "platform/windows/missing_runtime_dialog.h"
 #include "platform/windows/task_dialog_prompt.h"
 #include "platform/windows/win32_window.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 
 namespace veskor::platform {
 namespace {

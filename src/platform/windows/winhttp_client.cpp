@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "base/url.h"
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "updates/http_client.h"
 
 namespace veskor::updates {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "updates/installer_command.h"
 
 namespace {

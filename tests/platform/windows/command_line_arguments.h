@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 
 namespace veskor::testing {
 

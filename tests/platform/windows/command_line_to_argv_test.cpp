@@ -4,7 +4,7 @@
 
 #include "command_line_arguments.h"
 #include "updates/installer_command.h"
-#include "updates/windows_command_line.h"
+#include "updates/parameter_string.h"
 
 namespace veskor::updates {
 namespace {
@@ -42,7 +42,7 @@ TEST(CommandLineToArgv, SplitsLikeTheLinuxStandIn) {
   };
   for (const auto& parameters : cases) {
     SCOPED_TRACE(parameters);
-    EXPECT_EQ(split_windows_parameters(parameters), command_line_to_argv(parameters));
+    EXPECT_EQ(split_parameter_string(parameters), command_line_to_argv(parameters));
   }
 }
 

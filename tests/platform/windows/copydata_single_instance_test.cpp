@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/scope_guard.h"
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "shell/handoff_frame.h"
 #include "shell/handoff_payload.h"
 #include "shell/single_instance_names.h"

@@ -2,15 +2,15 @@
 // the program must receive exactly the parameters the hand-off built.
 #include <gtest/gtest.h>
 
-#include "base/utf16.h"
 #include "command_line_arguments.h"
 #include "linux_tools.h"
 #include "minisign_tool.h"
+#include "platform/windows/base/wide_text.h"
 #include "scratch_folder.h"
 #include "updates/install.h"
 #include "updates/installer_command.h"
 #include "updates/installer_launcher.h"
-#include "updates/windows_command_line.h"
+#include "updates/parameter_string.h"
 
 namespace veskor::updates {
 namespace {
@@ -65,7 +65,7 @@ TEST(ShellExecuteLauncher, TheProgramReceivesExactlyTheParameters) {
        {"/P", "/UPDATE", "/R", "/ARGS", "veskor://open/x", "a b", R"(say "hi")", R"(C:\my dir\)", ""}},
       // msiexec parses LAUNCHAPPARGS itself; the command-line rules only
       // have to leave the package path whole.
-      {"msiexec hand-off", msi.parameter_text(), split_windows_parameters(msi.parameter_text())},
+      {"msiexec hand-off", msi.parameter_text(), split_parameter_string(msi.parameter_text())},
       {"no parameters", "", {}},
   };
   auto launcher = make_system_installer_launcher();
@@ -80,7 +80,7 @@ TEST(ShellExecuteLauncher, TheProgramReceivesExactlyTheParameters) {
     EXPECT_TRUE(text.ends_with(c.parameters)) << text;
     EXPECT_EQ(arguments_after_program(*line), c.arguments) << text;
   }
-  EXPECT_EQ(split_windows_parameters(msi.parameter_text()).at(1), R"(C:\Users\Ann Lee\Temp\x.msi)");
+  EXPECT_EQ(split_parameter_string(msi.parameter_text()).at(1), R"(C:\Users\Ann Lee\Temp\x.msi)");
 }
 
 TEST(ShellExecuteLauncher, AMissingProgramFails) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/scope_guard.h"
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "platform/windows/missing_runtime_dialog.h"
 #include "platform/windows/task_dialog_prompt.h"
 #include "updates/schedule.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/scope_guard.h"
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "scratch_folder.h"
 #include "webshell/app_handle.h"
 #include "webshell/backend.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 #include "platform/windows/webview2/environment_options.h"
 #include "platform/windows/webview2/handler.h"
 #include "platform/windows/webview2/runtime_loader.h"

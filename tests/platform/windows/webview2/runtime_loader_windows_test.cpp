@@ -6,9 +6,9 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
-#include "base/utf16.h"
 #include "base/utf8_path.h"
 #include "environment_variable_windows.h"
+#include "platform/windows/base/wide_text.h"
 #include "platform/windows/webview2/runtime_loader.h"
 #include "scratch_folder.h"
 #include "standin_runtime.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 
 namespace veskor::webview2::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/environment.h"
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 
 namespace veskor {
 

@@ -9,7 +9,7 @@
 #include <climits>
 
 #include "base/idna_platform.h"
-#include "base/utf16.h"
+#include "platform/windows/base/wide_text.h"
 
 namespace veskor {
 

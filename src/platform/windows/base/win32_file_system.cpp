@@ -94,4 +94,8 @@ std::optional<NativePath> current_folder() {
   return path;
 }
 
+std::FILE* open_binary_file(const NativePath& path, FileAccess access) {
+  return _wfopen(path.c_str(), access == FileAccess::Write ? L"wb" : L"rb");
+}
+
 }  // namespace veskor

@@ -1,8 +1,8 @@
-#include "updates/windows_command_line.h"
+#include "updates/parameter_string.h"
 
 namespace veskor::updates {
 
-std::vector<std::string> split_windows_parameters(std::string_view parameters) {
+std::vector<std::string> split_parameter_string(std::string_view parameters) {
   std::vector<std::string> arguments;
   std::string current;
   bool in_argument = false;

@@ -55,4 +55,8 @@ std::optional<NativePath> current_folder() {
   return path.native();
 }
 
+std::FILE* open_binary_file(const NativePath& path, FileAccess access) {
+  return std::fopen(path.c_str(), access == FileAccess::Write ? "wb" : "rb");
+}
+
 }  // namespace veskor

@@ -1,4 +1,4 @@
-#include "base/windows_file_name.h"
+#include "base/plain_file_name.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +39,7 @@ bool looks_like_short_name(std::string_view component) {
 
 }  // namespace
 
-bool is_plain_windows_name(std::string_view component) {
+bool is_plain_file_name(std::string_view component) {
   if (component.empty()) return false;
   if (component.back() == '.' || component.back() == ' ') return false;
   if (component.find(':') != std::string_view::npos) return false;

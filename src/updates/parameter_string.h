@@ -13,6 +13,6 @@ namespace veskor::updates {
 // tabs outside quotes separate; 2n backslashes before a quote give n and
 // the quote opens or closes; 2n+1 give n and a literal quote; inside
 // quotes, runs of quotes give a literal quote for each third.
-std::vector<std::string> split_windows_parameters(std::string_view parameters);
+std::vector<std::string> split_parameter_string(std::string_view parameters);
 
 }  // namespace veskor::updates

@@ -14,6 +14,6 @@ namespace veskor {
 // ':'), or what looks like a generated 8.3 alias ("PROGRA~1", "SETUP~2.EXE"),
 // which may be another file's second name. Empty is not a name. Components
 // are UTF-8.
-bool is_plain_windows_name(std::string_view component);
+bool is_plain_file_name(std::string_view component);
 
 }  // namespace veskor

@@ -1,11 +1,11 @@
-#include "base/windows_file_name.h"
+#include "base/plain_file_name.h"
 
 #include <gtest/gtest.h>
 
 namespace veskor {
 namespace {
 
-TEST(WindowsFileName, RefusesWhatWindowsReadsAsSomethingElse) {
+TEST(PlainFileName, RefusesWhatWindowsReadsAsSomethingElse) {
   struct Case {
     const char* component;
     bool plain;
@@ -79,7 +79,7 @@ TEST(WindowsFileName, RefusesWhatWindowsReadsAsSomethingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.component);
-    EXPECT_EQ(is_plain_windows_name(c.component), c.plain);
+    EXPECT_EQ(is_plain_file_name(c.component), c.plain);
   }
 }
 

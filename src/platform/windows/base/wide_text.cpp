@@ -1,3 +1,5 @@
+#include "platform/windows/base/wide_text.h"
+
 #include "base/utf16.h"
 
 namespace veskor {

@@ -1,11 +1,11 @@
-#include "updates/windows_command_line.h"
+#include "updates/parameter_string.h"
 
 #include <gtest/gtest.h>
 
 namespace veskor::updates {
 namespace {
 
-TEST(WindowsCommandLine, SplitsLikeCommandLineToArgvW) {
+TEST(ParameterString, SplitsLikeCommandLineToArgvW) {
   struct Case {
     std::string_view parameters;
     std::vector<std::string> arguments;
@@ -30,7 +30,7 @@ TEST(WindowsCommandLine, SplitsLikeCommandLineToArgvW) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parameters);
-    EXPECT_EQ(split_windows_parameters(c.parameters), c.arguments);
+    EXPECT_EQ(split_parameter_string(c.parameters), c.arguments);
   }
 }
 
