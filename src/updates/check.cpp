@@ -1,6 +1,7 @@
 #include "updates/check.h"
 
 #include "updates/bounded_get.h"
+#include "updates/http_client.h"
 #include "updates/endpoint.h"
 #include "updates/manifest.h"
 
@@ -11,12 +12,10 @@ using Error = std::unexpected<std::string>;
 
 constexpr int no_content = 204;
 
-bool is_success(int status) { return status >= 200 && status <= 299; }
-
 std::expected<BoundedAnswer, std::string> request_manifest(const Url& address, HttpClient& http) {
   HttpRequest request{address.href(), {{"Accept", "application/json"}, {"User-Agent", updater_user_agent()}}};
   auto answer = get_bounded(http, request, max_manifest_bytes,
-                            [](int status) { return is_success(status) && status != no_content; });
+                            [](int status) { return is_success_status(status) && status != no_content; });
   if (!answer) return Error("the update manifest request failed: " + answer.error());
   return answer;
 }
@@ -47,7 +46,7 @@ std::expected<std::optional<AvailableUpdate>, std::string> check_for_update(cons
     auto answer = request_manifest(*address, http);
     if (!answer) return Error(answer.error());
     if (answer->status == no_content) return std::nullopt;
-    if (!is_success(answer->status)) {
+    if (!is_success_status(answer->status)) {
       // This endpoint gave no manifest; the next one may.
       last_error = "the update endpoint answered with status " + std::to_string(answer->status);
       continue;

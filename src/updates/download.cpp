@@ -4,12 +4,11 @@
 
 #include "base/ascii.h"
 #include "updates/bounded_get.h"
+#include "updates/http_client.h"
 #include "updates/signature.h"
 
 namespace veskor::updates {
 namespace {
-
-bool is_success(int status) { return status >= 200 && status <= 299; }
 
 HttpRequest download_request(const AvailableUpdate& update) {
   HttpRequest request{update.download_url.href(), update.request.headers};
@@ -29,12 +28,12 @@ std::expected<Bytes, std::string> download_update(const Updater& updater, const 
   // kept body. A signature that cannot even be read is reported where any
   // failed check is, after the answer's own failures.
   auto check = SignatureCheck::start(update.signature, update.version, updater.settings.pubkey);
-  auto answer = get_bounded(http, download_request(update), max_installer_bytes, is_success,
+  auto answer = get_bounded(http, download_request(update), max_installer_bytes, is_success_status,
                             [&check](std::span<const std::uint8_t> chunk) {
                               if (check && check->prehashed()) check->update(chunk);
                             });
   if (!answer) return std::unexpected("the download failed: " + answer.error());
-  if (!is_success(answer->status)) {
+  if (!is_success_status(answer->status)) {
     return std::unexpected("the download answered with status " + std::to_string(answer->status));
   }
   if (!check) return std::unexpected("the download is not trusted: " + check.error());

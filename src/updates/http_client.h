@@ -27,6 +27,9 @@ struct HttpRequest {
 };
 
 // What the final answer (after redirects) says before its body.
+// A 2xx status.
+inline bool is_success_status(int status) { return status >= 200 && status <= 299; }
+
 struct ResponseHead {
   int status = 0;
   // The announced length of the body; absent when the body comes in chunks

@@ -8,12 +8,6 @@ using nlohmann::json;
 
 namespace {
 
-HRESULT out_string(LPWSTR* out, std::string_view text) {
-  if (!out) return E_POINTER;
-  *out = co_task_copy(text);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 HRESULT out_flag(BOOL* out, bool value) {
   if (!out) return E_POINTER;
   *out = value ? TRUE : FALSE;

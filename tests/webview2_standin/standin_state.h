@@ -76,4 +76,11 @@ std::string narrow(const wchar_t* text);
 std::wstring widen(std::string_view text);
 LPWSTR co_task_copy(std::string_view text);
 
+// Hands a string to the caller, who frees it with CoTaskMemFree.
+inline HRESULT out_string(LPWSTR* out, std::string_view text) {
+  if (!out) return E_POINTER;
+  *out = co_task_copy(text);
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 }  // namespace veskor::webview2::standin

@@ -6,16 +6,6 @@
 
 namespace veskor::webview2::standin {
 
-namespace {
-
-HRESULT out_string(LPWSTR* out, std::string_view text) {
-  if (!out) return E_POINTER;
-  *out = co_task_copy(text);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-}  // namespace
-
 HRESULT WebView::unused(const char* method) {
   if (probe_only(method)) return probed;
   record({{"call", std::string(method)}, {"webview", id}});
