@@ -1,8 +1,8 @@
 #include "updates/check.h"
 
 #include "updates/bounded_get.h"
-#include "updates/http_client.h"
 #include "updates/endpoint.h"
+#include "updates/http_client.h"
 #include "updates/manifest.h"
 
 namespace veskor::updates {
