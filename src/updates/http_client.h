@@ -27,15 +27,15 @@ struct HttpRequest {
 };
 
 // What the final answer (after redirects) says before its body.
-// A 2xx status.
-inline bool is_success_status(int status) { return status >= 200 && status <= 299; }
-
 struct ResponseHead {
   int status = 0;
   // The announced length of the body; absent when the body comes in chunks
   // or its length is not given.
   std::optional<std::uint64_t> content_length;
 };
+
+// A 2xx status.
+inline bool is_success_status(int status) { return status >= 200 && status <= 299; }
 
 enum class BodyChoice { Read, Skip };
 
