@@ -3,9 +3,11 @@
 // which end-to-end tests drive the pages (actions) and watch them (events).
 //
 // Events: every request outside /e2e/ is recorded as
-//   {kind: "request", method, host, path}
-// and every report a page posts to /e2e/report as its own JSON body; each
-// event also gets `seq` (1, 2, ...) and `receivedAt` (ms since the epoch).
+//   {kind: "request", method, host, path},
+// every report a page posts to /e2e/report as its own JSON body, and with
+// `logConnections` each TCP connection to the site as {kind: "connection"}
+// and each finished TLS handshake as {kind: "tls-ready"}; each event also
+// gets `seq` (1, 2, ...) and `receivedAt` (ms since the epoch).
 // Actions: queueAction(target, action) hands the action to the next page
 // that long-polls /e2e/action?target=<target>; see site/site.js.
 import { createReadStream } from 'node:fs';
@@ -250,6 +252,7 @@ export async function startDemoService(options = {}) {
     control = null,
     longPollMs = 10_000,
     onEvent = null,
+    logConnections = false,
     // A release build is made for a real host name; tests that run one
     // serve the site under that name.
     serviceHost = SERVICE_HOST,
@@ -327,6 +330,10 @@ export async function startDemoService(options = {}) {
       handle(req, res).catch(() => (res.headersSent ? res.destroy() : send(res, 500, 'text/plain', 'error\n'))),
     ),
   );
+  if (logConnections) {
+    site.server.on('connection', () => log.record({ kind: 'connection' }));
+    site.server.on('secureConnection', () => log.record({ kind: 'tls-ready' }));
+  }
   let sitePort = port;
   let online = false;
   let healthy = true;
@@ -414,6 +421,7 @@ async function main() {
       control: { type: 'string' },
       updates: { type: 'string' },
       'service-host': { type: 'string', default: SERVICE_HOST },
+      'log-connections': { type: 'boolean', default: false },
     },
   });
   const service = await startDemoService({
@@ -423,6 +431,7 @@ async function main() {
     key: values.key,
     updates: values.updates ?? null,
     serviceHost: values['service-host'],
+    logConnections: values['log-connections'],
     control: values.control === undefined ? null : Number(values.control),
     // A developer watches the pages' reports and the program's requests here.
     onEvent: (event) => console.log(JSON.stringify(event)),
