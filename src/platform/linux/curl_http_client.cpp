@@ -1,6 +1,8 @@
 // The updater's HTTP port over libcurl (OpenSSL). https only; peer and
 // host-name verification are always on; a development trust anchor is added
 // to the verifier's store next to the system's anchors.
+#include "platform/linux/curl_http_client.h"
+
 #include <curl/curl.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -9,10 +11,15 @@
 #include <memory>
 #include <optional>
 
-#include "updates/http_client.h"
-
-namespace veskor::updates {
+namespace veskor::platform {
 namespace {
+
+using updates::BodyChoice;
+using updates::HttpClient;
+using updates::HttpClientOptions;
+using updates::HttpRequest;
+using updates::HttpResponseHandler;
+using updates::ResponseHead;
 
 struct EasyCloser {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -137,8 +144,8 @@ class CurlHttpClient final : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> make_system_http_client(const HttpClientOptions& options) {
+std::unique_ptr<HttpClient> make_curl_http_client(const HttpClientOptions& options) {
   return std::make_unique<CurlHttpClient>(options);
 }
 
-}  // namespace veskor::updates
+}  // namespace veskor::platform

@@ -216,12 +216,8 @@ std::filesystem::path user_data_folder() {
   return {};
 }
 
-}  // namespace veskor::platform
-
-namespace veskor::identity {
-
-std::shared_ptr<KeyStorage> make_system_key_storage(std::string_view identifier) {
-  return std::make_shared<platform::OpenSslKeyStorage>(platform::user_data_folder(), identifier);
+std::shared_ptr<identity::KeyStorage> make_openssl_key_storage(std::string_view identifier) {
+  return std::make_shared<OpenSslKeyStorage>(user_data_folder(), identifier);
 }
 
-}  // namespace veskor::identity
+}  // namespace veskor::platform

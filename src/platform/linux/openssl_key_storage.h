@@ -60,4 +60,8 @@ class OpenSslKeyStorage final : public identity::KeyStorage {
 // ~/.local/share; empty when neither can be found.
 std::filesystem::path user_data_folder();
 
+// The storage of the program with this application identifier, in the
+// user's data folder: what the services module makes.
+std::shared_ptr<identity::KeyStorage> make_openssl_key_storage(std::string_view identifier);
+
 }  // namespace veskor::platform

@@ -26,6 +26,7 @@
 #include "identity/read_public_key.h"
 #include "identity/sign_digest.h"
 #include "openssl_oracle.h"
+#include "platform/linux/services_module.h"
 #include "platform/linux/unique_fd.h"
 #include "scratch_folder.h"
 
@@ -482,7 +483,10 @@ TEST_F(OpenSslKeyStorageTest, KeysLiveInTheUsersDataFolder) {
   }
 
   auto data_home = veskor::testing::override_environment_variable("XDG_DATA_HOME", root.c_str());
-  auto storage = identity::make_system_key_storage(identifier);
+  // Made by the module the program loads, as the program makes it.
+  auto module = load_services_module(VESKOR_SERVICES_MODULE);
+  ASSERT_TRUE(module) << module.error();
+  auto storage = (*module)->make_key_storage(identifier);
   ASSERT_TRUE(read_device_key(*storage).has_value());
   EXPECT_TRUE(std::filesystem::exists(scratch_.path() / identifier / "keys" / key_file_name));
 }

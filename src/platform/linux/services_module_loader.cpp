@@ -1,0 +1,71 @@
+#include <dlfcn.h>
+
+#include <system_error>
+
+#include "identity/first_use_key_storage.h"
+#include "platform/linux/services_module.h"
+
+namespace veskor::platform {
+namespace {
+
+std::string last_load_error() {
+  // dlerror's text is per thread, read right after the failed call.
+  const char* text = dlerror();  // NOLINT(concurrency-mt-unsafe)
+  return text ? std::string(text) : std::string("unknown error");
+}
+
+// Answers every request with the reason there is no client.
+class UnavailableHttpClient final : public updates::HttpClient {
+ public:
+  explicit UnavailableHttpClient(std::string reason) : reason_(std::move(reason)) {}
+  std::expected<int, std::string> get(const updates::HttpRequest&, const updates::HttpResponseHandler&) override {
+    return std::unexpected(reason_);
+  }
+
+ private:
+  std::string reason_;
+};
+
+}  // namespace
+
+std::expected<const ServicesModule*, std::string> load_services_module(const std::filesystem::path& path) {
+  // Never closed: the clients it made may outlive any owner of the handle.
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return std::unexpected("cannot load the services module: " + last_load_error());
+  auto entry = reinterpret_cast<ServicesModuleEntry>(dlsym(module, services_module_entry));
+  if (!entry) return std::unexpected("the services module has no entry: " + last_load_error());
+  return entry();
+}
+
+std::expected<const ServicesModule*, std::string> services_module() {
+  static const auto loaded = []() -> std::expected<const ServicesModule*, std::string> {
+    std::error_code error;
+    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::unexpected("cannot find the program's folder: " + error.message());
+    return load_services_module(program.parent_path() / services_module_file);
+  }();
+  return loaded;
+}
+
+}  // namespace veskor::platform
+
+namespace veskor::updates {
+
+std::unique_ptr<HttpClient> make_system_http_client(const HttpClientOptions& options) {
+  auto module = platform::services_module();
+  if (!module) return std::make_unique<platform::UnavailableHttpClient>(module.error());
+  return (*module)->make_http_client(options);
+}
+
+}  // namespace veskor::updates
+
+namespace veskor::identity {
+
+std::shared_ptr<KeyStorage> make_system_key_storage(std::string_view identifier) {
+  return std::make_shared<FirstUseKeyStorage>([identifier = std::string(identifier)]() -> std::shared_ptr<KeyStorage> {
+    auto module = platform::services_module();
+    return module ? (*module)->make_key_storage(identifier) : nullptr;
+  });
+}
+
+}  // namespace veskor::identity
