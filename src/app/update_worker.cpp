@@ -11,6 +11,7 @@
 #include "updates/schedule.h"
 #include "updates/updater.h"
 #include "updates/updater_settings.h"
+#include "updates/zip_extract.h"
 #include "webshell/app_handle.h"
 #include "webshell/async_runtime.h"
 
@@ -56,7 +57,8 @@ bool start_update_worker(const webshell::AppHandle& app) {
     auto updater = prepare();
     if (!updater) return std::unexpected(updater.error());
     return updates::install_update(*updater, pending,
-                                   updates::system_hand_off_ports(*launcher, [app] { app.cleanup_before_exit(); }));
+                                   updates::system_hand_off_ports(*launcher, updates::system_zip_extractor(),
+                                                                  [app] { app.cleanup_before_exit(); }));
   };
   if (!services.ready) return false;
 

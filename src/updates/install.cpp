@@ -54,9 +54,10 @@ std::expected<PlacedInstaller, std::string> find_installer(const NativePath& dir
 }
 
 std::expected<PlacedInstaller, std::string> place_installer(const NativePath& directory, FileKind kind,
-                                                            const PendingUpdate& pending) {
+                                                            const PendingUpdate& pending, const ZipExtractor& extract) {
   if (kind == FileKind::Zip) {
-    auto extracted = extract_zip(pending.installer, directory);
+    if (!extract) return Error("the archive cannot be extracted: no ZIP extractor");
+    auto extracted = extract(pending.installer, directory);
     if (!extracted) return Error(extracted.error());
     return find_installer(directory);
   }
@@ -70,7 +71,8 @@ std::expected<PlacedInstaller, std::string> place_installer(const NativePath& di
 
 }  // namespace
 
-HandOffPorts system_hand_off_ports(InstallerLauncher& launcher, std::function<void()> before_exit) {
+HandOffPorts system_hand_off_ports(InstallerLauncher& launcher, ZipExtractor extract_zip,
+                                   std::function<void()> before_exit) {
   HandOffPorts ports;
   ports.launcher = &launcher;
   ports.before_exit = std::move(before_exit);
@@ -82,6 +84,7 @@ HandOffPorts system_hand_off_ports(InstallerLauncher& launcher, std::function<vo
   ports.temp_folder = temp_folder();
   ports.system_root = env_var("SYSTEMROOT");
   ports.random = system_random();
+  ports.extract_zip = std::move(extract_zip);
   return ports;
 }
 
@@ -99,7 +102,7 @@ std::expected<void, std::string> install_update(const Updater& updater, const Pe
                                             staging_prefix(config::product_name, pending.update.version), ports.random);
   if (!directory) return Error(directory.error());
 
-  auto installer = place_installer(*directory, *kind, pending);
+  auto installer = place_installer(*directory, *kind, pending, ports.extract_zip);
   if (!installer) return Error(installer.error());
 
   ports.before_exit();

@@ -11,6 +11,7 @@
 #include "updates/ready.h"
 #include "updates/staging.h"
 #include "updates/updater.h"
+#include "updates/zip_extract.h"
 
 namespace veskor::updates {
 
@@ -23,11 +24,14 @@ struct HandOffPorts {
   NativePath temp_folder;
   std::optional<std::string> system_root;  // %SYSTEMROOT%, when set and valid text
   UniformRandom random;
+  ZipExtractor extract_zip;  // for a ZIP archive's installer
 };
 
-// The system's launcher, temporary folder, %SYSTEMROOT% and random source;
-// the process ends at once with the given code, without further clean-up.
-HandOffPorts system_hand_off_ports(InstallerLauncher& launcher, std::function<void()> before_exit);
+// The system's launcher and ZIP extractor (system_zip_extractor) as given,
+// temporary folder, %SYSTEMROOT% and random source; the process ends at once
+// with the given code, without further clean-up.
+HandOffPorts system_hand_off_ports(InstallerLauncher& launcher, ZipExtractor extract_zip,
+                                   std::function<void()> before_exit);
 
 // Verifies the held bytes again, places the installer in a fresh staging
 // directory, runs the clean-up, launches the installer and ends the

@@ -77,6 +77,7 @@ struct HandOff {
     ports.temp_folder = folder;
     ports.system_root = R"(C:\Windows)";
     ports.random = system_random();
+    ports.extract_zip = extract_zip;
   }
 
   // The one staging directory, or nothing.

@@ -1,10 +1,11 @@
-// The HTTP client and the key storage are a module of their own beside the
-// program, loaded at their first use: libcurl and OpenSSL, with the dozen
-// libraries they bring, would otherwise be mapped and relocated at every
-// start (about 2.4 MiB of the UI process), and the program needs them only
-// for the update check, 20 seconds after its start, and for a site page's
-// device-key command. The program and its module are built together, so the
-// entry takes C++ types.
+// The HTTP client, the key storage and the ZIP extractor are a module of
+// their own beside the program, loaded at their first use: libcurl, OpenSSL
+// and libzip (which brings OpenSSL too), with the dozen libraries they
+// bring, would otherwise be mapped and relocated at every start (about
+// 3.8 MiB of the UI process), and the program needs them only for the update
+// check, 20 seconds after its start, and for a site page's device-key
+// command. The program and its module are built together, so the entry
+// takes C++ types.
 #pragma once
 
 #include <expected>
@@ -15,12 +16,14 @@
 
 #include "identity/key_storage.h"
 #include "updates/http_client.h"
+#include "updates/zip_extract.h"
 
 namespace veskor::platform {
 
 struct ServicesModule {
   std::unique_ptr<updates::HttpClient> (*make_http_client)(const updates::HttpClientOptions& options);
   std::shared_ptr<identity::KeyStorage> (*make_key_storage)(std::string_view identifier);
+  std::expected<void, std::string> (*extract_zip)(std::span<const std::uint8_t> archive, const NativePath& destination);
 };
 
 inline constexpr const char* services_module_file = "veskor-services.so";

@@ -57,6 +57,14 @@ std::unique_ptr<HttpClient> make_system_http_client(const HttpClientOptions& opt
   return (*module)->make_http_client(options);
 }
 
+ZipExtractor system_zip_extractor() {
+  return [](std::span<const std::uint8_t> archive, const NativePath& destination) -> std::expected<void, std::string> {
+    auto module = platform::services_module();
+    if (!module) return std::unexpected(module.error());
+    return (*module)->extract_zip(archive, destination);
+  };
+}
+
 }  // namespace veskor::updates
 
 namespace veskor::identity {

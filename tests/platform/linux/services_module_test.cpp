@@ -1,5 +1,6 @@
-// The services module's loader: the program's HTTP client and key storage
-// when the module beside it cannot be loaded, and the loader's errors.
+// The services module's loader: the program's HTTP client, key storage and
+// ZIP extractor when the module beside it cannot be loaded, and the loader's
+// errors.
 #include "platform/linux/services_module.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,12 @@ TEST(ServicesModule, ALoadThatFailsSaysWhy) {
   auto module = load_services_module(VESKOR_SERVICES_MODULE);
   ASSERT_TRUE(module) << module.error();
   EXPECT_EQ(load_services_module(VESKOR_SERVICES_MODULE), module);  // loaded once
+  // The module's extractor is the shared one (its cases are the updates
+  // layer's): what is not a ZIP archive is refused.
+  const std::string text = "not an archive";
+  auto extracted = (*module)->extract_zip(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                                          scratch.path());
+  EXPECT_FALSE(extracted);
 }
 
 // The test program has no module beside it, as a program whose module went
@@ -46,6 +53,12 @@ TEST(ServicesModule, WithoutTheModuleTheServicesFailAtTheirFirstUse) {
             identity::nte_prov_dll_not_found);
   EXPECT_EQ(provider, 0U);
   EXPECT_EQ(storage->free_object(1), identity::nte_prov_dll_not_found);
+
+  veskor::testing::ScratchFolder scratch;
+  auto extracted = updates::system_zip_extractor()({}, scratch.path());
+  ASSERT_FALSE(extracted);
+  EXPECT_TRUE(extracted.error().starts_with("cannot load the services module: ")) << extracted.error();
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST(ShellExecuteLauncher, InstallUpdateStartsTheInstallerWithItsCommandLine) {
                      .exit_process = [&](int code) { events.push_back("exit " + std::to_string(code)); },
                      .temp_folder = temp.path(),
                      .system_root = std::nullopt,
-                     .random = system_random()};
+                     .random = system_random(),
+                     .extract_zip = system_zip_extractor()};
   CommandLineRecord record;
   auto result = install_update(*updater, PendingUpdate{update, Bytes(installer.begin(), installer.end())}, ports);
   ASSERT_TRUE(result) << result.error();
