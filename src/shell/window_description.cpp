@@ -24,11 +24,6 @@ webshell::WindowDescription describe_window(std::string label, const std::string
   webshell::WindowDescription description;
   description.label = std::move(label);
   description.url = resolve_first_url(first_url);
-  // A packaged page's first act is to ask the service whether it answers.
-  std::optional<Url> first = parse_url(description.url);
-  if (first && webshell::is_local_origin(*first)) {
-    description.connect_ahead = "https://" + std::string(config::service_host) + "/";
-  }
   description.title = std::string(config::product_name);
   description.inner_size = {width, 800};
   description.min_inner_size = {600, 400};

@@ -35,10 +35,6 @@ struct WindowDescription {
   std::string user_agent;
   // Runs at the start of every top-level document, never in frames.
   std::string init_script;
-  // An origin the first page will soon ask for something: the backend may
-  // open the connection to it while that page loads, and sends it nothing
-  // (one whose engine offers no such thing ignores it). Empty: none.
-  std::string connect_ahead;
   NavigationHandler on_navigation;
   NewWindowHandler on_new_window;
 };

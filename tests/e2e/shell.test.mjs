@@ -17,7 +17,7 @@ after(async () => {
 
 test("starts on the launcher page, which hands over to the site's start page", async () => {
   const probe = await session.event((e) => e.kind === "request" && e.path === "/api/health", "the launcher's probe");
-  // The connection may be opened early, but nothing is asked before the probe.
+  // The launcher asks the service nothing before its probe.
   const earlier = session.service.events().filter((e) => e.kind === "request" && e.seq < probe.seq);
   assert.deepEqual(earlier.map((e) => e.path), []);
   const loaded = await session.loaded("main", "the site's start page in the main window");

@@ -35,12 +35,11 @@ TEST(WindowDescription, MainAndExtraWindowsDifferOnlyInLabelUrlAndWidth) {
     const char* first_url;
     double width;
     const char* url;
-    const char* connect_ahead;  // a packaged page's probe goes to the service first
   };
   const Case cases[] = {
-      {"main", "index.html", main_window_width, "{scheme}://{local}/index.html", "https://{host}/"},
-      {"view-1", "https://{host}/report/7", extra_window_width, "https://{host}/report/7", ""},
-      {"view-2", "https://www.{host}/", extra_window_width, "https://www.{host}/", ""},
+      {"main", "index.html", main_window_width, "{scheme}://{local}/index.html"},
+      {"view-1", "https://{host}/report/7", extra_window_width, "https://{host}/report/7"},
+      {"view-2", "https://www.{host}/", extra_window_width, "https://www.{host}/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -51,7 +50,6 @@ TEST(WindowDescription, MainAndExtraWindowsDifferOnlyInLabelUrlAndWidth) {
         [&](const Url&, bool) { ++new_windows; });
     EXPECT_EQ(description.label, c.label);
     EXPECT_EQ(description.url, address(c.url));
-    EXPECT_EQ(description.connect_ahead, address(c.connect_ahead));
     EXPECT_EQ(description.title, "VESKOR");
     EXPECT_EQ(description.inner_size.width, c.width);
     EXPECT_EQ(description.inner_size.height, 800);

@@ -58,9 +58,6 @@ bool followed_in_window(GtkShellWindow& window, WebKitNavigationAction* action, 
 
 void decide_navigation(GtkShellWindow& window, WebKitPolicyDecision* decision, WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (std::string ahead = std::exchange(window.connecting_ahead, {}); !ahead.empty() && uri && ahead == uri) {
-    return webkit_policy_decision_ignore(decision);
-  }
   auto parsed = parse_url(uri ? uri : "");
   if (!parsed) return webkit_policy_decision_ignore(decision);
   const auto& rule = window.description.on_navigation;

@@ -101,14 +101,6 @@ GtkPlatformWindow::GtkPlatformWindow(webshell::WindowDescription description, we
   g_signal_connect(shared_.window, "destroy", G_CALLBACK(on_destroy), &shared_);
 
   (void)set_min_inner_size(shared_.description.min_inner_size);  // cannot fail
-  // The engine opens a web address's connection as soon as it is asked to
-  // load it, long before the page would go out: asked for the origin and then
-  // at once for the first page, it connects while the page loads, and the
-  // first question is refused, so nothing is sent.
-  if (!shared_.description.connect_ahead.empty()) {
-    shared_.connecting_ahead = shared_.description.connect_ahead;
-    webkit_web_view_load_uri(shared_.view, shared_.connecting_ahead.c_str());
-  }
   webkit_web_view_load_uri(shared_.view, shared_.description.url.c_str());
   gtk_widget_show_all(shared_.window);
   shared_.last_geometry = read_geometry(shared_.window, {});

@@ -46,9 +46,6 @@ struct GtkShellWindow {
   webshell::WindowGeometry last_geometry;
   TopLevelLoad top_level_load;
   std::string followed_link;  // reported by the window's document, for the next policy question
-  // The address loaded only to open its connection: its navigation is
-  // refused when asked for, and any later question ends the wait for it.
-  std::string connecting_ahead;
 };
 
 // Makes the webview of `window` with the shell's settings, scripts, bridge and
