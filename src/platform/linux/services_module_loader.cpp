@@ -1,18 +1,9 @@
-#include <dlfcn.h>
-
-#include <system_error>
-
 #include "identity/first_use_key_storage.h"
+#include "platform/linux/program_module.h"
 #include "platform/linux/services_module.h"
 
 namespace veskor::platform {
 namespace {
-
-std::string last_load_error() {
-  // dlerror's text is per thread, read right after the failed call.
-  const char* text = dlerror();  // NOLINT(concurrency-mt-unsafe)
-  return text ? std::string(text) : std::string("unknown error");
-}
 
 // Answers every request with the reason there is no client.
 class UnavailableHttpClient final : public updates::HttpClient {
@@ -29,20 +20,16 @@ class UnavailableHttpClient final : public updates::HttpClient {
 }  // namespace
 
 std::expected<const ServicesModule*, std::string> load_services_module(const std::filesystem::path& path) {
-  // Never closed: the clients it made may outlive any owner of the handle.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) return std::unexpected("cannot load the services module: " + last_load_error());
-  auto entry = reinterpret_cast<ServicesModuleEntry>(dlsym(module, services_module_entry));
-  if (!entry) return std::unexpected("the services module has no entry: " + last_load_error());
-  return entry();
+  auto entry = load_module_entry(path, services_module_entry, "services module");
+  if (!entry) return std::unexpected(entry.error());
+  return reinterpret_cast<ServicesModuleEntry>(*entry)();
 }
 
 std::expected<const ServicesModule*, std::string> services_module() {
   static const auto loaded = []() -> std::expected<const ServicesModule*, std::string> {
-    std::error_code error;
-    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::unexpected("cannot find the program's folder: " + error.message());
-    return load_services_module(program.parent_path() / services_module_file);
+    auto folder = program_folder();
+    if (!folder) return std::unexpected(folder.error());
+    return load_services_module(*folder / services_module_file);
   }();
   return loaded;
 }
