@@ -17,12 +17,15 @@ export const artifacts = process.env.VESKOR_ARTIFACTS_DIR ?? tmpdir();
 
 // Bounds are generous: they only decide how long a broken run takes to
 // fail, and a loaded machine may be many times slower than an idle one.
+// `what` may be a function, to say what was there when the wait gave up.
 export async function waitFor(check, what, timeoutMs = 60000, intervalMs = 50) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
     if (value) return value;
-    if (Date.now() > deadline) throw gaveUp(`timed out after ${timeoutMs} ms waiting for ${what}`);
+    if (Date.now() > deadline) {
+      throw gaveUp(`timed out after ${timeoutMs} ms waiting for ${typeof what === "function" ? what() : what}`);
+    }
     await new Promise((done) => setTimeout(done, intervalMs));
   }
 }

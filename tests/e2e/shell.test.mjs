@@ -81,20 +81,33 @@ test("site links load in the window; other web, mail and telephone links go to t
   const second = await session.loaded("main", "the www. form of the site", mark);
   assert.equal(second.url, "https://www.localhost/second.html?x=1#part");
 
-  const external = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100",
-    'mailto:a"b c'];
+  // One at a time: a page's next navigation supersedes one the engine has
+  // not yet decided, as in any browser, and that one is never performed.
+  // The opener gets no quote or space a handler's command line could split at.
+  const external = [
+    { to: "http://localhost/", opened: "http://localhost/" },
+    { to: "https://example.org/path?q=1", opened: "https://example.org/path?q=1" },
+    { to: "mailto:someone@example.org", opened: "mailto:someone@example.org" },
+    { to: "tel:+15555550100", opened: "tel:+15555550100" },
+    { to: 'mailto:a"b c', opened: "mailto:a%22b%20c" },
+  ];
+  for (const link of external) {
+    await session.act("main", { kind: "navigate", to: link.to });
+    await waitFor(() => session.profile.opened().includes(link.opened),
+      () => `${link.opened} to reach the opener (it has ${JSON.stringify(session.profile.opened())})`);
+  }
   const dropped = ["data:text/html,<p>hi</p>", "file:///etc/hostname", "veskor://account/settings", "ftp://example.org/"];
-  for (const to of [...external, ...dropped]) {
+  for (const to of dropped) {
     await session.act("main", { kind: "navigate", to });
   }
-  // The opener gets no quote or space a handler's command line could split at.
-  const expected = ["http://localhost/", "https://example.org/path?q=1", "mailto:someone@example.org", "tel:+15555550100",
-    "mailto:a%22b%20c"];
-  await waitFor(() => session.profile.opened().length >= expected.length, "the opener to record five links");
+  // Launched after the dropped links: when it arrives, none of them did.
+  const marker = "mailto:marker-links@example.org";
+  await session.act("main", { kind: "navigate", to: marker });
+  await waitFor(() => session.profile.opened().includes(marker),
+    () => `the marker to reach the opener (it has ${JSON.stringify(session.profile.opened())})`);
   const here = await session.act("main", { kind: "location" });
   assert.equal(here.value.href, "https://www.localhost/second.html?x=1#part");
-  // Each link starts its own handler process: they may finish in any order.
-  assert.deepEqual(session.profile.opened().sort(), [...expected].sort());
+  assert.deepEqual(session.profile.opened(), [...external.map((link) => link.opened), marker]);
 });
 
 test("extra windows and the system's handlers open from a person's click, never from script alone", async () => {
