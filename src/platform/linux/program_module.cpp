@@ -23,8 +23,8 @@ std::expected<std::filesystem::path, std::string> program_folder() {
 }
 
 std::expected<void*, std::string> load_module_entry(const std::filesystem::path& path, const char* entry,
-                                                    std::string_view what) {
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+                                                    std::string_view what, ModuleScope scope) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | (scope == ModuleScope::shared ? RTLD_GLOBAL : RTLD_LOCAL));
   if (!module) return std::unexpected("cannot load the " + std::string(what) + ": " + last_load_error());
   void* symbol = dlsym(module, entry);
   if (!symbol) return std::unexpected("the " + std::string(what) + " has no entry: " + last_load_error());

@@ -20,7 +20,7 @@ class UnavailableHttpClient final : public updates::HttpClient {
 }  // namespace
 
 std::expected<const ServicesModule*, std::string> load_services_module(const std::filesystem::path& path) {
-  auto entry = load_module_entry(path, services_module_entry, "services module");
+  auto entry = load_module_entry(path, services_module_entry, "services module", ModuleScope::own);
   if (!entry) return std::unexpected(entry.error());
   return reinterpret_cast<ServicesModuleEntry>(*entry)();
 }
