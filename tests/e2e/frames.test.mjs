@@ -3,7 +3,7 @@
 // navigations still meet the navigation rule.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { startSession, waitFor } from "./session.mjs";
+import { startSession } from "./session.mjs";
 import { clickAt, startService } from "./harness.mjs";
 
 const framePort = 8443;
@@ -24,14 +24,6 @@ after(async () => {
 
 const frameLoaded = (target, since = 0) =>
   frames.waitForEvent((e) => e.seq > since && e.kind === "loaded" && e.target === target, 30000, `frame ${target} to load`);
-
-// A marker sent to the opener after everything else: when it arrives, any
-// earlier launch would have been recorded before it.
-async function openerAfterMarker(marker) {
-  await session.act("main", { kind: "navigate", to: marker });
-  await waitFor(() => session.profile.opened().includes(marker), "the marker to reach the opener");
-  return session.profile.opened();
-}
 
 test("frames of another origin load in place, without the bridge and without the opener", async () => {
   const mark = session.mark();
@@ -56,7 +48,7 @@ test("frames of another origin load in place, without the bridge and without the
 
   const here = await session.act("main", { kind: "location" });
   assert.equal(here.value.href, `https://localhost/frames.html?port=${framePort}`);
-  assert.deepEqual(await openerAfterMarker("mailto:marker-frames@example.org"), ["mailto:marker-frames@example.org"]);
+  assert.deepEqual(await session.openerAfterMarker("mailto:marker-frames@example.org"), ["mailto:marker-frames@example.org"]);
 });
 
 test("the window itself still hands other sites to the system, also after a redirect of the site", async () => {
@@ -67,7 +59,7 @@ test("the window itself still hands other sites to the system, also after a redi
   ];
   for (const c of cases) {
     await session.act("main", { kind: "navigate", to: c.to });
-    await waitFor(() => session.profile.opened().includes(c.opened), `${c.opened} to reach the opener`);
+    await session.opened(c.opened);
   }
   const here = await session.act("main", { kind: "location" });
   assert.equal(here.value.href, `https://localhost/frames.html?port=${framePort}`, "the window stays on its page");
@@ -92,7 +84,7 @@ test("script in a frame of another origin opens no window and reaches no system 
     await frames.waitForEvent((e) => e.seq > since && e.kind === "result" && e.target === target, 20000,
       `${action.kind} ${action.to} in ${target}`);
   }
-  const opened = await openerAfterMarker("mailto:marker-frame-script@example.org");
+  const opened = await session.openerAfterMarker("mailto:marker-frame-script@example.org");
   assert.deepEqual(opened.slice(earlier), ["mailto:marker-frame-script@example.org"]);
   assert.equal(session.windows().length, windowsBefore, "a frame's script opened a window");
   const here = await session.act("main", { kind: "location" });
@@ -108,7 +100,7 @@ test("a link a person follows on the window's page goes to the system, and the p
   const failures = (await session.act("main", { kind: "location" })).value.pollFailures;
   const main = session.windows().find((w) => w.title === "VESKOR");
   clickAt(session.display, main.id, link.value.left + link.value.width / 2, link.value.top + link.value.height / 2);
-  await waitFor(() => session.profile.opened().includes("https://example.org/"), "the followed link to reach the opener");
+  await session.opened("https://example.org/");
   const here = await session.act("main", { kind: "location" });
   assert.equal(here.value.href, "https://localhost/");
   assert.equal(here.value.pollFailures, failures, "the window never set out to leave the page");

@@ -33,6 +33,19 @@ export async function startSession({ args = [], service = {} } = {}) {
       return demo.waitForEvent((event) => event.kind === "result" && event.id === queued.id, timeoutMs,
         `the outcome of ${action.kind} on ${target}`);
     },
+    // Waits for the system opener to have been given `link`.
+    async opened(link) {
+      await waitFor(() => session.profile.opened().includes(link),
+        () => `${link} to reach the opener (it has ${JSON.stringify(session.profile.opened())})`);
+    },
+    // A marker sent to the opener after everything else: when it arrives, any
+    // earlier launch would have been recorded before it. Gives what the
+    // opener then holds.
+    async openerAfterMarker(marker) {
+      await session.act("main", { kind: "navigate", to: marker });
+      await session.opened(marker);
+      return session.profile.opened();
+    },
     async loaded(target, what, since = 0, timeoutMs = 90000) {
       return session.event((event) => event.kind === "loaded" && event.target === target, what, since, timeoutMs);
     },

@@ -93,8 +93,7 @@ test("site links load in the window; other web, mail and telephone links go to t
   ];
   for (const link of external) {
     await session.act("main", { kind: "navigate", to: link.to });
-    await waitFor(() => session.profile.opened().includes(link.opened),
-      () => `${link.opened} to reach the opener (it has ${JSON.stringify(session.profile.opened())})`);
+    await session.opened(link.opened);
   }
   const dropped = ["data:text/html,<p>hi</p>", "file:///etc/hostname", "veskor://account/settings", "ftp://example.org/"];
   for (const to of dropped) {
@@ -102,12 +101,10 @@ test("site links load in the window; other web, mail and telephone links go to t
   }
   // Launched after the dropped links: when it arrives, none of them did.
   const marker = "mailto:marker-links@example.org";
-  await session.act("main", { kind: "navigate", to: marker });
-  await waitFor(() => session.profile.opened().includes(marker),
-    () => `the marker to reach the opener (it has ${JSON.stringify(session.profile.opened())})`);
+  const opened = await session.openerAfterMarker(marker);
   const here = await session.act("main", { kind: "location" });
   assert.equal(here.value.href, "https://www.localhost/second.html?x=1#part");
-  assert.deepEqual(session.profile.opened(), [...external.map((link) => link.opened), marker]);
+  assert.deepEqual(opened, [...external.map((link) => link.opened), marker]);
 });
 
 test("extra windows and the system's handlers open from a person's click, never from script alone", async () => {
